@@ -409,6 +409,14 @@ Executor::get_next_executable(AnyExecutable & any_executable, std::chrono::nanos
       auto signalled = [this, generation]() {
           return wake_->generation != generation || !spinning.load();
         };
+      // Hold no entity while asleep: an entity that its owner drops must go
+      // now, not when this thread next wakes. A signal that arrives meanwhile
+      // still counts, through the generation read before the scan.
+      if (!keep.empty()) {
+        lock.unlock();
+        keep.clear();
+        lock.lock();
+      }
       if (wake_at == TimePoint::max()) {
         wake_->condition.wait(lock, signalled);
       } else if (wait_for_timer) {
