@@ -79,12 +79,18 @@ protected:
     spinner = std::thread([this]() {executor->spin();});
   }
 
-  void TearDown() override
+  /// Ends spinning; tests call it before the objects their callbacks use go away.
+  void stop_spinning()
   {
     rclcpp::shutdown();
     if (spinner.joinable()) {
       spinner.join();
     }
+  }
+
+  void TearDown() override
+  {
+    stop_spinning();
     executor.reset();
     node.reset();
   }
@@ -134,6 +140,7 @@ TEST_F(ServicesTest, ReplyReachesAPlainThreadBlockingOnTheFuture)
   EXPECT_EQ(future.request_id, 1);
   ASSERT_EQ(future.wait_for(10s), std::future_status::ready);
   EXPECT_TRUE(future.get()->success);
+  stop_spinning();
 }
 
 TEST_F(ServicesTest, ReplyReachesATimerCallbackOfAnotherGroupBlockingOnTheFuture)
@@ -158,6 +165,7 @@ TEST_F(ServicesTest, ReplyReachesATimerCallbackOfAnotherGroupBlockingOnTheFuture
   auto result = outcome.get_future();
   ASSERT_EQ(result.wait_for(20s), std::future_status::ready);
   EXPECT_TRUE(result.get());
+  stop_spinning();
 }
 
 TEST_F(ServicesTest, RemovedRequestDropsTheLateReplyAndTheNextCallIsNotConfused)
@@ -186,6 +194,7 @@ TEST_F(ServicesTest, RemovedRequestDropsTheLateReplyAndTheNextCallIsNotConfused)
   // The late reply to the first request was dropped: its future holds only
   // the broken promise of the removed request, as with rclcpp.
   EXPECT_THROW(first.get(), std::future_error);
+  stop_spinning();
 }
 
 TEST_F(ServicesTest, CallbackFormWithSharedFuture)
@@ -201,6 +210,7 @@ TEST_F(ServicesTest, CallbackFormWithSharedFuture)
   auto value = seen.get_future();
   ASSERT_EQ(value.wait_for(10s), std::future_status::ready);
   EXPECT_EQ(value.get(), "1");
+  stop_spinning();
 }
 
 TEST_F(ServicesTest, ServiceRunsInItsGroup)
@@ -249,6 +259,7 @@ TEST_F(ServicesTest, ServiceRunsInItsGroup)
   blocker.reset();
   block.unlock();
   EXPECT_EQ(futures[0].wait_for(10s), std::future_status::ready);
+  stop_spinning();
 }
 
 TEST_F(ServicesTest, SendingAfterShutdownIsRefused)

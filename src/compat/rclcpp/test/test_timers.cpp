@@ -38,6 +38,8 @@ protected:
   rclcpp::Node::SharedPtr node;
   rclcpp::executors::MultiThreadedExecutor::SharedPtr executor;
   std::thread spinner;
+  // Outlives every callback: spinning stops in TearDown.
+  std::atomic<int> ticks{0};
 };
 
 }  // namespace
@@ -45,16 +47,14 @@ protected:
 TEST_F(TimersTest, TimerCreatedWhileSpinningFiresRepeatedlyInItsGroup)
 {
   auto group = node->create_callback_group(rclcpp::CallbackGroupType::MutuallyExclusive);
-  std::atomic<int> ticks{0};
-  rclcpp::TimerBase::SharedPtr timer = node->create_wall_timer(2ms, [&]() {++ticks;}, group);
+  rclcpp::TimerBase::SharedPtr timer = node->create_wall_timer(2ms, [this]() {++ticks;}, group);
   EXPECT_TRUE(wait_for([&]() {return ticks >= 5;}));
 }
 
 TEST_F(TimersTest, CallbackMayTakeTheTimer)
 {
-  std::atomic<int> ticks{0};
   auto timer = node->create_wall_timer(
-    1ms, [&](rclcpp::TimerBase & self) {
+    1ms, [this](rclcpp::TimerBase & self) {
       if (++ticks == 3) {
         self.cancel();
       }
@@ -68,8 +68,7 @@ TEST_F(TimersTest, CallbackMayTakeTheTimer)
 
 TEST_F(TimersTest, DestroyedTimerStopsFiring)
 {
-  std::atomic<int> ticks{0};
-  auto timer = node->create_wall_timer(1ms, [&]() {++ticks;});
+  auto timer = node->create_wall_timer(1ms, [this]() {++ticks;});
   ASSERT_TRUE(wait_for([&]() {return ticks >= 3;}));
   timer.reset();
   const int after_reset = ticks;
