@@ -131,7 +131,6 @@ TEST(ErrorConfiguration, WithoutOverridesEverythingIsOffAndTextKeysDoNotExist)
   const BrimvaleError err(-7, node);
   for (const auto & [status, action] : err.status_actions) {
     SCOPED_TRACE(status);
-    const ErrorAction off;
     EXPECT_FALSE(action.need_speak || action.need_upload || action.need_pause_task ||
       action.need_lock_wheel || action.need_return_tmp_point || action.need_display ||
       action.need_cancel_cur_task || action.need_lock_arm || action.need_reset_arm ||
