@@ -7,7 +7,7 @@
 #include <thread>
 #include <utility>
 
-#include "brimvale_hardware/brimvale_hardware.h"
+#include "brimvale_hardware/brimvale_hardware_information.h"
 #include "exception_handle_center/exception_handle_center.hpp"
 #include "exception_handle_center/parameter_names.hpp"
 
@@ -68,7 +68,7 @@ std::string ReadRobotId(const rclcpp::Logger & logger)
 {
   std::string uuid;
   const char * missing = nullptr;
-  if (void * handle = BrimvaleHardwareInformation_create()) {
+  if (BrimvaleHardwareInformation * handle = BrimvaleHardwareInformation_create()) {
     // The text belongs to the handle: copy it before the handle goes.
     if (const char * text = BrimvaleHardwareInformation_get_uuid(handle)) {
       uuid = text;
