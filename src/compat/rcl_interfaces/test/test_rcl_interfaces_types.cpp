@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -83,7 +84,8 @@ TEST(RclInterfacesTypes, DescriptorRangesHoldAtMostOne)
   descriptor.integer_range[0].from_value = -5;
   EXPECT_EQ(descriptor.integer_range.max_size(), 1u);
   EXPECT_EQ(descriptor.floating_point_range.max_size(), 1u);
-  EXPECT_THROW(descriptor.integer_range.push_back({}), std::length_error);
+  EXPECT_THROW(
+    descriptor.integer_range.push_back(rcl_interfaces::msg::IntegerRange()), std::length_error);
 }
 
 }  // namespace

@@ -13,6 +13,11 @@ namespace exception_handle_center
 namespace
 {
 
+// Codes of the registry's ERROR lines; the robot's diagnosis tooling keys on
+// them.
+constexpr int kSpeakContentMissing = 101700004;
+constexpr int kRecoveryFailed = 101700008;
+
 std::vector<int64_t> DeclareErrorList(
   rclcpp_lifecycle::LifecycleNode & node, const std::string & name)
 {
@@ -71,7 +76,7 @@ void ErrorManager::RegisterErrorWithStatus(std::shared_ptr<BrimvaleError> err, i
     } else {
       RCLCPP_ERROR(
         g_node->get_logger(), "ErrorCode: %d, errornum %d need speke, but speak content is null",
-        101700004, errornum);
+        kSpeakContentMissing, errornum);
     }
   }
 
@@ -163,7 +168,7 @@ void ErrorManager::RecoveryException(
       if (!action->RecoveryAction()) {
         RCLCPP_ERROR(
           g_node->get_logger(), "ErrorCode: %d, recovery error %d failed, try rollback operation",
-          101700008, errornum);
+          kRecoveryFailed, errornum);
         // Put back in force what this pass undid, so that the robot stays
         // as the error needs it while the failed undo is retried later. An
         // action other errors still hold stays theirs alone.
