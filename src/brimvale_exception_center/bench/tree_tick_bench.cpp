@@ -25,6 +25,7 @@
 #include "exception_handle_center/diag_robot_status.hpp"
 #include "exception_handle_center/exception_handle_center.hpp"
 #include "exception_handle_center/grpc/error_upload.hpp"
+#include "lifecycle_msgs/msg/state.hpp"
 #include "rcutils/logging.h"
 #include "rclcpp/rclcpp.hpp"
 
@@ -36,7 +37,7 @@ using exception_handle_center::g_node;
 const char kParameters[] = R"(exception_handle_center:
   ros__parameters:
     error_code_list: [12, 77]
-    diag_event_list: []
+    diag_event_list: [99]
     12_idle_need_pause_task: true
     12_idle_need_lock_wheel: true
     12_idle_need_lock_arm: true
