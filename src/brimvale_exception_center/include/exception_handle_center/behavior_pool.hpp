@@ -25,7 +25,7 @@ namespace exception_handle_center
 class BehaviorTreeNode
 {
 public:
-  BehaviorTreeNode(int id, BT::Tree && tree);
+  BehaviorTreeNode(int id, BT::Tree && built_tree);
   ~BehaviorTreeNode();
 
   BehaviorTreeNode(const BehaviorTreeNode &) = delete;

@@ -20,8 +20,8 @@ void WriteHandOverEntries(
   blackboard->set<diag_robot_status::DiagRobotStatus>("robot_status", status);
 }
 
-BehaviorTreeNode::BehaviorTreeNode(int id, BT::Tree && tree)
-: tree(std::move(tree)), id(id)
+BehaviorTreeNode::BehaviorTreeNode(int id, BT::Tree && built_tree)
+: tree(std::move(built_tree)), id(id)
 {
   // Started last, once everything the thread reads exists.
   thread = std::thread(&BehaviorTreeNode::Tick, this);

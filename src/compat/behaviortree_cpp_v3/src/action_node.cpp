@@ -4,11 +4,13 @@ namespace BT
 {
 ActionNodeBase::ActionNodeBase(const std::string& name, const NodeConfiguration& config)
   : LeafNode(name, config)
-{}
+{
+}
 
 SyncActionNode::SyncActionNode(const std::string& name, const NodeConfiguration& config)
   : ActionNodeBase(name, config)
-{}
+{
+}
 
 NodeStatus SyncActionNode::executeTick()
 {
@@ -23,7 +25,8 @@ NodeStatus SyncActionNode::executeTick()
 SimpleActionNode::SimpleActionNode(const std::string& name, TickFunctor tick_functor,
                                    const NodeConfiguration& config)
   : SyncActionNode(name, config), tick_functor_(std::move(tick_functor))
-{}
+{
+}
 
 NodeStatus SimpleActionNode::tick()
 {

@@ -66,8 +66,9 @@ std::string demangle(const char* name)
   }
   // Error messages about entry types read better with the common alias.
   std::string out(res.get());
-  const std::string long_string = "std::__cxx11::basic_string<char, std::char_traits<char>, "
-                                  "std::allocator<char> >";
+  const std::string long_string =
+      "std::__cxx11::basic_string<char, std::char_traits<char>, "
+      "std::allocator<char> >";
   for (auto pos = out.find(long_string); pos != std::string::npos; pos = out.find(long_string))
   {
     out.replace(pos, long_string.size(), "std::string");
@@ -166,8 +167,8 @@ std::vector<double> convertFromString<std::vector<double>>(StringView str)
 template <>
 NodeStatus convertFromString<NodeStatus>(StringView str)
 {
-  for (auto status : {NodeStatus::IDLE, NodeStatus::RUNNING, NodeStatus::SUCCESS,
-                      NodeStatus::FAILURE})
+  for (auto status :
+       {NodeStatus::IDLE, NodeStatus::RUNNING, NodeStatus::SUCCESS, NodeStatus::FAILURE})
   {
     if (toStr(status) == str)
     {
@@ -248,13 +249,21 @@ std::string toStr(NodeStatus status, bool colored)
   switch (status)
   {
     case NodeStatus::SUCCESS:
-      return "\x1b[32m" "SUCCESS" "\x1b[0m";  // green
+      return "\x1b[32m"
+             "SUCCESS"
+             "\x1b[0m";  // green
     case NodeStatus::FAILURE:
-      return "\x1b[31m" "FAILURE" "\x1b[0m";  // red
+      return "\x1b[31m"
+             "FAILURE"
+             "\x1b[0m";  // red
     case NodeStatus::RUNNING:
-      return "\x1b[33m" "RUNNING" "\x1b[0m";  // yellow
+      return "\x1b[33m"
+             "RUNNING"
+             "\x1b[0m";  // yellow
     case NodeStatus::IDLE:
-      return "\x1b[36m" "IDLE" "\x1b[0m";  // cyan
+      return "\x1b[36m"
+             "IDLE"
+             "\x1b[0m";  // cyan
   }
   return "Undefined";
 }

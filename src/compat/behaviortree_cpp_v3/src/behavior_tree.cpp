@@ -46,7 +46,8 @@ void printTreeRecursively(const TreeNode* root_node, std::ostream& stream)
 {
   std::function<void(unsigned, const TreeNode*)> recursivePrint;
 
-  recursivePrint = [&recursivePrint, &stream](unsigned indent, const TreeNode* node) {
+  recursivePrint = [&recursivePrint, &stream](unsigned indent, const TreeNode* node)
+  {
     for (unsigned i = 0; i < indent; i++)
     {
       stream << "   ";

@@ -8,7 +8,8 @@ Blackboard::Blackboard(Blackboard::Ptr parent)
   // One entry mutex for a blackboard and all the SubTree blackboards below it, because a
   // remapped entry is read through the child and written through the parent.
   : entry_mutex_(parent ? parent->entry_mutex_ : std::make_shared<std::mutex>()), parent_bb_(parent)
-{}
+{
+}
 
 Blackboard::Ptr Blackboard::remappedParent(const std::string& key, std::string& parent_key) const
 {
@@ -84,10 +85,11 @@ void Blackboard::setEntry(const std::string& key, Any value, const std::type_inf
     }
     if (from_string.empty())
     {
-      throw LogicError("Blackboard::set() failed: once declared, the type of a port shall not "
-                       "change. Declared type [",
-                       demangle(locked_type), "] != current type [", demangle(static_type),
-                       "] for key [", key, "]");
+      throw LogicError(
+          "Blackboard::set() failed: once declared, the type of a port shall not "
+          "change. Declared type [",
+          demangle(locked_type), "] != current type [", demangle(static_type), "] for key [", key,
+          "]");
     }
     value = std::move(from_string);
   }
@@ -114,10 +116,10 @@ void Blackboard::setPortInfo(std::string key, const PortInfo& info)
   const auto old_type = it->second.port_info.type();
   if (old_type && info.type() && *old_type != *info.type())
   {
-    throw LogicError("Blackboard::set() failed: once declared, the type of a port shall not "
-                     "change. Declared type [",
-                     demangle(old_type), "] != current type [", demangle(info.type()),
-                     "] for key [", key, "]");
+    throw LogicError(
+        "Blackboard::set() failed: once declared, the type of a port shall not "
+        "change. Declared type [",
+        demangle(old_type), "] != current type [", demangle(info.type()), "] for key [", key, "]");
   }
 }
 
@@ -137,7 +139,8 @@ const PortInfo* Blackboard::portInfo(const std::string& key)
 void Blackboard::addSubtreeRemapping(StringView internal, StringView external)
 {
   std::unique_lock<std::mutex> lock(mutex_);
-  internal_to_external_.insert({static_cast<std::string>(internal), static_cast<std::string>(external)});
+  internal_to_external_.insert(
+      {static_cast<std::string>(internal), static_cast<std::string>(external)});
 }
 
 void Blackboard::debugMessage() const

@@ -68,9 +68,8 @@ void BehaviorTreeFactory::registerSimpleAction(const std::string& ID,
                                                const SimpleActionNode::TickFunctor& tick_functor,
                                                PortsList ports)
 {
-  NodeBuilder builder = [tick_functor](const std::string& name, const NodeConfiguration& config) {
-    return std::make_unique<SimpleActionNode>(name, tick_functor, config);
-  };
+  NodeBuilder builder = [tick_functor](const std::string& name, const NodeConfiguration& config)
+  { return std::make_unique<SimpleActionNode>(name, tick_functor, config); };
 
   TreeNodeManifest manifest = {NodeType::ACTION, ID, std::move(ports), {}};
   registerBuilder(manifest, builder);
@@ -79,9 +78,8 @@ void BehaviorTreeFactory::registerSimpleAction(const std::string& ID,
 void BehaviorTreeFactory::registerSimpleCondition(
     const std::string& ID, const SimpleConditionNode::TickFunctor& tick_functor, PortsList ports)
 {
-  NodeBuilder builder = [tick_functor](const std::string& name, const NodeConfiguration& config) {
-    return std::make_unique<SimpleConditionNode>(name, tick_functor, config);
-  };
+  NodeBuilder builder = [tick_functor](const std::string& name, const NodeConfiguration& config)
+  { return std::make_unique<SimpleConditionNode>(name, tick_functor, config); };
 
   TreeNodeManifest manifest = {NodeType::CONDITION, ID, std::move(ports), {}};
   registerBuilder(manifest, builder);
@@ -191,7 +189,8 @@ void Tree::haltTree()
   root->halt();
   root->setStatus(NodeStatus::IDLE);
 
-  auto visitor = [](TreeNode* node) {
+  auto visitor = [](TreeNode* node)
+  {
     node->halt();
     node->setStatus(NodeStatus::IDLE);
   };

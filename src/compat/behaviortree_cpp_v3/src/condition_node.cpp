@@ -4,12 +4,14 @@ namespace BT
 {
 ConditionNode::ConditionNode(const std::string& name, const NodeConfiguration& config)
   : LeafNode(name, config)
-{}
+{
+}
 
 SimpleConditionNode::SimpleConditionNode(const std::string& name, TickFunctor tick_functor,
                                          const NodeConfiguration& config)
   : ConditionNode(name, config), tick_functor_(std::move(tick_functor))
-{}
+{
+}
 
 NodeStatus SimpleConditionNode::tick()
 {

@@ -4,7 +4,8 @@ namespace BT
 {
 ControlNode::ControlNode(const std::string& name, const NodeConfiguration& config)
   : TreeNode(name, config)
-{}
+{
+}
 
 void ControlNode::addChild(TreeNode* child)
 {

@@ -4,7 +4,8 @@ namespace BT
 {
 DecoratorNode::DecoratorNode(const std::string& name, const NodeConfiguration& config)
   : TreeNode(name, config), child_node_(nullptr)
-{}
+{
+}
 
 void DecoratorNode::setChild(TreeNode* child)
 {

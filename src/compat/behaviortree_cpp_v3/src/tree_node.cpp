@@ -15,7 +15,8 @@ uint16_t getUID()
 
 TreeNode::TreeNode(std::string name, NodeConfiguration config)
   : name_(std::move(name)), status_(NodeStatus::IDLE), config_(std::move(config)), uid_(getUID())
-{}
+{
+}
 
 NodeStatus TreeNode::executeTick()
 {

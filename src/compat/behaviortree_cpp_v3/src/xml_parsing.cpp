@@ -77,8 +77,7 @@ void CheckChildren(const XMLElement* node, const std::string& name, NodeType typ
 
 struct XMLParser::Pimpl
 {
-  explicit Pimpl(const BehaviorTreeFactory& fact) : factory(fact)
-  {}
+  explicit Pimpl(const BehaviorTreeFactory& fact) : factory(fact) {}
 
   void loadDocImpl();
 
@@ -97,8 +96,7 @@ struct XMLParser::Pimpl
   std::string main_tree_ID;
 };
 
-XMLParser::XMLParser(const BehaviorTreeFactory& factory) : _p(std::make_unique<Pimpl>(factory))
-{}
+XMLParser::XMLParser(const BehaviorTreeFactory& factory) : _p(std::make_unique<Pimpl>(factory)) {}
 
 XMLParser::~XMLParser() = default;
 
@@ -157,7 +155,8 @@ void XMLParser::Pimpl::verifyXML() const
   const XMLElement* xml_root = doc->RootElement();
 
   std::function<void(const XMLElement*)> recursiveStep;
-  recursiveStep = [&](const XMLElement* node) {
+  recursiveStep = [&](const XMLElement* node)
+  {
     const char* name = node->Name();
     const NodeType element_type = convertFromString<NodeType>(name);
 
@@ -222,8 +221,9 @@ void XMLParser::Pimpl::verifyXML() const
   }
   else if (tree_roots.size() != 1)
   {
-    throw RuntimeError("If you don't specify the attribute [main_tree_to_execute], "
-                       "Your file must contain a single BehaviorTree");
+    throw RuntimeError(
+        "If you don't specify the attribute [main_tree_to_execute], "
+        "Your file must contain a single BehaviorTree");
   }
 }
 
@@ -277,8 +277,8 @@ TreeNode::Ptr XMLParser::Pimpl::createNodeFromXML(const XMLElement* element,
       if (port_it == manifest.ports.end())
       {
         ThrowError(element->GetLineNum(),
-                   StrCat("Possible typo? In the XML, you tried to remap port \"",
-                          remap_it.first, "\" in node [", ID, " / ", instance_name,
+                   StrCat("Possible typo? In the XML, you tried to remap port \"", remap_it.first,
+                          "\" in node [", ID, " / ", instance_name,
                           "], but the manifest of this node does not contain a port with this "
                           "name."));
       }
@@ -381,7 +381,8 @@ void XMLParser::Pimpl::recursivelyCreateTree(const std::string& tree_ID, Tree& o
   open_trees.push_back(tree_ID);
 
   std::function<void(const TreeNode::Ptr&, const XMLElement*)> recursiveStep;
-  recursiveStep = [&](const TreeNode::Ptr& parent, const XMLElement* element) {
+  recursiveStep = [&](const TreeNode::Ptr& parent, const XMLElement* element)
+  {
     auto node = createNodeFromXML(element, blackboard, parent);
     output_tree.nodes.push_back(node);
 

@@ -66,9 +66,10 @@ using Result = Optional<void>;
 template <typename T>
 inline T convertFromString(StringView /*str*/)
 {
-  throw LogicError("You didn't implement the template specialization of "
-                   "convertFromString for this type: ",
-                   demangle(typeid(T)));
+  throw LogicError(
+      "You didn't implement the template specialization of "
+      "convertFromString for this type: ",
+      demangle(typeid(T)));
 }
 
 template <>
@@ -183,12 +184,12 @@ class PortInfo
 {
 public:
   /// A port without a declared type: any value (or literal text) is accepted.
-  PortInfo(PortDirection direction = PortDirection::INOUT) : type_(direction), info_(nullptr)
-  {}
+  PortInfo(PortDirection direction = PortDirection::INOUT) : type_(direction), info_(nullptr) {}
 
   PortInfo(PortDirection direction, const std::type_info& type_info, StringConverter conv)
     : type_(direction), info_(&type_info), converter_(std::move(conv))
-  {}
+  {
+  }
 
   PortDirection direction() const
   {
@@ -310,13 +311,15 @@ using PortsList = std::unordered_map<std::string, PortInfo>;
 
 template <typename T, typename = void>
 struct has_static_method_providedPorts : std::false_type
-{};
+{
+};
 
 template <typename T>
 struct has_static_method_providedPorts<
     T, typename std::enable_if<std::is_same<decltype(T::providedPorts()), PortsList>::value>::type>
   : std::true_type
-{};
+{
+};
 
 template <typename T>
 inline PortsList getProvidedPorts()

@@ -38,7 +38,8 @@ using has_params_constructor =
 template <typename T>
 inline NodeBuilder CreateBuilder()
 {
-  return [](const std::string& name, const NodeConfiguration& config) -> std::unique_ptr<TreeNode> {
+  return [](const std::string& name, const NodeConfiguration& config) -> std::unique_ptr<TreeNode>
+  {
     if constexpr (has_default_constructor<T>::value && has_params_constructor<T>::value)
     {
       if (config.input_ports.empty() && config.output_ports.empty())
@@ -76,8 +77,7 @@ public:
   std::vector<Blackboard::Ptr> blackboard_stack;
   std::unordered_map<std::string, TreeNodeManifest> manifests;
 
-  Tree()
-  {}
+  Tree() {}
 
   Tree(const Tree&) = delete;
   Tree& operator=(const Tree&) = delete;
@@ -100,7 +100,8 @@ public:
   NodeStatus tickRoot();
 
   /// Ticks the root until it is no longer RUNNING, sleeping between ticks.
-  NodeStatus tickRootWhileRunning(std::chrono::milliseconds sleep_time = std::chrono::milliseconds(10));
+  NodeStatus tickRootWhileRunning(
+      std::chrono::milliseconds sleep_time = std::chrono::milliseconds(10));
 
   /// The blackboard the tree was created with, or nullptr for an empty tree.
   Blackboard::Ptr rootBlackboard();
@@ -153,12 +154,11 @@ public:
   template <typename T>
   void registerNodeType(const std::string& ID)
   {
-    static_assert(std::is_base_of<ActionNodeBase, T>::value ||
-                      std::is_base_of<ControlNode, T>::value ||
-                      std::is_base_of<DecoratorNode, T>::value ||
-                      std::is_base_of<ConditionNode, T>::value,
-                  "[registerNode]: accepts only classed derived from either ActionNodeBase, "
-                  "DecoratorNode, ControlNode or ConditionNode");
+    static_assert(
+        std::is_base_of<ActionNodeBase, T>::value || std::is_base_of<ControlNode, T>::value ||
+            std::is_base_of<DecoratorNode, T>::value || std::is_base_of<ConditionNode, T>::value,
+        "[registerNode]: accepts only classed derived from either ActionNodeBase, "
+        "DecoratorNode, ControlNode or ConditionNode");
 
     static_assert(!std::is_abstract<T>::value,
                   "[registerNode]: Some methods are pure virtual. "
@@ -197,7 +197,8 @@ public:
    * Builds the main tree of an XML text with the given root blackboard.
    * Throws RuntimeError for malformed XML, an unknown node ID or port, or a missing tree.
    */
-  Tree createTreeFromText(const std::string& text, Blackboard::Ptr blackboard = Blackboard::create());
+  Tree createTreeFromText(const std::string& text,
+                          Blackboard::Ptr blackboard = Blackboard::create());
 
   /// Same as createTreeFromText(), reading the XML from a file.
   Tree createTreeFromFile(const std::string& file_path,

@@ -11,12 +11,12 @@ namespace BT
 class BehaviorTreeException : public std::exception
 {
 public:
-  explicit BehaviorTreeException(nonstd::string_view message) : message_(message)
-  {}
+  explicit BehaviorTreeException(nonstd::string_view message) : message_(message) {}
 
   template <typename... SV>
   explicit BehaviorTreeException(const SV&... args) : message_(StrCat(args...))
-  {}
+  {
+  }
 
   const char* what() const noexcept override
   {

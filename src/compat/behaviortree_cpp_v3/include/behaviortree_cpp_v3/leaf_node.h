@@ -9,8 +9,7 @@ namespace BT
 class LeafNode : public TreeNode
 {
 public:
-  LeafNode(const std::string& name, const NodeConfiguration& config) : TreeNode(name, config)
-  {}
+  LeafNode(const std::string& name, const NodeConfiguration& config) : TreeNode(name, config) {}
 
   ~LeafNode() override = default;
 };

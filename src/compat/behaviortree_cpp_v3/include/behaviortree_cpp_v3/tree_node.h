@@ -20,8 +20,7 @@ using PortsRemapping = std::unordered_map<std::string, std::string>;
 /// What the factory gives each node: the blackboard and the port values of its XML element.
 struct NodeConfiguration
 {
-  NodeConfiguration()
-  {}
+  NodeConfiguration() {}
 
   Blackboard::Ptr blackboard;
   PortsRemapping input_ports;
@@ -143,10 +142,11 @@ inline Result TreeNode::getInput(const std::string& key, T& destination) const
   auto remap_it = config_.input_ports.find(key);
   if (remap_it == config_.input_ports.end())
   {
-    return nonstd::make_unexpected(StrCat("getInput() failed because "
-                                          "NodeConfiguration::input_ports "
-                                          "does not contain the key: [",
-                                          key, "]"));
+    return nonstd::make_unexpected(
+        StrCat("getInput() failed because "
+               "NodeConfiguration::input_ports "
+               "does not contain the key: [",
+               key, "]"));
   }
   auto remapped_res = getRemappedKey(key, remap_it->second);
   try
@@ -160,8 +160,9 @@ inline Result TreeNode::getInput(const std::string& key, T& destination) const
 
     if (!config_.blackboard)
     {
-      return nonstd::make_unexpected("getInput() trying to access a Blackboard(BB) entry, "
-                                     "but BB is invalid");
+      return nonstd::make_unexpected(
+          "getInput() trying to access a Blackboard(BB) entry, "
+          "but BB is invalid");
     }
 
     std::unique_lock<std::mutex> entry_lock(config_.blackboard->entryMutex());
@@ -180,9 +181,10 @@ inline Result TreeNode::getInput(const std::string& key, T& destination) const
       return {};
     }
 
-    return nonstd::make_unexpected(StrCat("getInput() failed because it was unable to find the "
-                                          "key [",
-                                          key, "] remapped to [", remapped_key, "]"));
+    return nonstd::make_unexpected(
+        StrCat("getInput() failed because it was unable to find the "
+               "key [",
+               key, "] remapped to [", remapped_key, "]"));
   }
   catch (std::exception& err)
   {
@@ -195,17 +197,19 @@ inline Result TreeNode::setOutput(const std::string& key, const T& value)
 {
   if (!config_.blackboard)
   {
-    return nonstd::make_unexpected("setOutput() failed: trying to access a "
-                                   "Blackboard(BB) entry, but BB is invalid");
+    return nonstd::make_unexpected(
+        "setOutput() failed: trying to access a "
+        "Blackboard(BB) entry, but BB is invalid");
   }
 
   auto remap_it = config_.output_ports.find(key);
   if (remap_it == config_.output_ports.end())
   {
-    return nonstd::make_unexpected(StrCat("setOutput() failed: NodeConfiguration::output_ports "
-                                          "does not "
-                                          "contain the key: [",
-                                          key, "]"));
+    return nonstd::make_unexpected(
+        StrCat("setOutput() failed: NodeConfiguration::output_ports "
+               "does not "
+               "contain the key: [",
+               key, "]"));
   }
   StringView remapped_key = remap_it->second;
   if (remapped_key == "=")

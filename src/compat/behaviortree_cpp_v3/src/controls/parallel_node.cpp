@@ -22,7 +22,8 @@ ParallelNode::ParallelNode(const std::string& name, const NodeConfiguration& con
   , success_threshold_(1)
   , failure_threshold_(1)
   , read_parameter_from_ports_(true)
-{}
+{
+}
 
 NodeStatus ParallelNode::tick()
 {
@@ -58,21 +59,11 @@ NodeStatus ParallelNode::tick()
   {
     TreeNode* child_node = children_nodes_[i];
 
-    // A child that finished keeps its result and is not ticked again.
-    if (skip_list_.count(i) != 0)
-    {
-      if (child_node->status() == NodeStatus::SUCCESS)
-      {
-        success_children_num++;
-      }
-      else
-      {
-        failure_children_num++;
-      }
-      continue;
-    }
+    // A child that finished keeps its result and is not ticked again; its result still
+    // counts towards the thresholds.
+    const bool in_skip_list = (skip_list_.count(i) != 0);
+    const NodeStatus child_status = in_skip_list ? child_node->status() : child_node->executeTick();
 
-    const NodeStatus child_status = child_node->executeTick();
     switch (child_status)
     {
       case NodeStatus::SUCCESS:

@@ -1,5 +1,7 @@
 #include "behaviortree_cpp_v3/decorators/force_failure_node.h"
 
+#include "child_result.hpp"
+
 namespace BT
 {
 ForceFailureNode::ForceFailureNode(const std::string& name) : DecoratorNode(name, {})
@@ -10,19 +12,8 @@ ForceFailureNode::ForceFailureNode(const std::string& name) : DecoratorNode(name
 NodeStatus ForceFailureNode::tick()
 {
   setStatus(NodeStatus::RUNNING);
-  const NodeStatus child_state = child_node_->executeTick();
-
-  switch (child_state)
-  {
-    case NodeStatus::FAILURE:
-    case NodeStatus::SUCCESS:
-      return NodeStatus::FAILURE;
-    case NodeStatus::RUNNING:
-      return NodeStatus::RUNNING;
-    case NodeStatus::IDLE:
-      break;
-  }
-  throw LogicError("A child node must never return IDLE");
+  return detail::mapChildResult(child_node_->executeTick(), NodeStatus::FAILURE,
+                                NodeStatus::FAILURE);
 }
 
 }  // namespace BT

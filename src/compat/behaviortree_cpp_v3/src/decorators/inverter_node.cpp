@@ -1,5 +1,7 @@
 #include "behaviortree_cpp_v3/decorators/inverter_node.h"
 
+#include "child_result.hpp"
+
 namespace BT
 {
 InverterNode::InverterNode(const std::string& name) : DecoratorNode(name, {})
@@ -10,20 +12,8 @@ InverterNode::InverterNode(const std::string& name) : DecoratorNode(name, {})
 NodeStatus InverterNode::tick()
 {
   setStatus(NodeStatus::RUNNING);
-  const NodeStatus child_state = child_node_->executeTick();
-
-  switch (child_state)
-  {
-    case NodeStatus::SUCCESS:
-      return NodeStatus::FAILURE;
-    case NodeStatus::FAILURE:
-      return NodeStatus::SUCCESS;
-    case NodeStatus::RUNNING:
-      return NodeStatus::RUNNING;
-    case NodeStatus::IDLE:
-      break;
-  }
-  throw LogicError("A child node must never return IDLE");
+  return detail::mapChildResult(child_node_->executeTick(), NodeStatus::FAILURE,
+                                NodeStatus::SUCCESS);
 }
 
 }  // namespace BT

@@ -1,5 +1,7 @@
 #include "behaviortree_cpp_v3/decorators/retry_node.h"
 
+#include "child_result.hpp"
+
 namespace BT
 {
 constexpr const char* RetryNode::NUM_ATTEMPTS;
@@ -12,7 +14,8 @@ RetryNode::RetryNode(const std::string& name, int NTries)
 
 RetryNode::RetryNode(const std::string& name, const NodeConfiguration& config)
   : DecoratorNode(name, config), max_attempts_(0), try_count_(0), read_parameter_from_ports_(true)
-{}
+{
+}
 
 void RetryNode::halt()
 {
@@ -30,33 +33,8 @@ NodeStatus RetryNode::tick()
     }
   }
 
-  bool do_loop = try_count_ < max_attempts_ || max_attempts_ == -1;
   setStatus(NodeStatus::RUNNING);
-
-  while (do_loop)
-  {
-    const NodeStatus child_state = child_node_->executeTick();
-
-    switch (child_state)
-    {
-      case NodeStatus::SUCCESS:
-        try_count_ = 0;
-        resetChild();
-        return NodeStatus::SUCCESS;
-      case NodeStatus::FAILURE:
-        try_count_++;
-        do_loop = try_count_ < max_attempts_ || max_attempts_ == -1;
-        resetChild();
-        break;
-      case NodeStatus::RUNNING:
-        return NodeStatus::RUNNING;
-      case NodeStatus::IDLE:
-        throw LogicError("A child node must never return IDLE");
-    }
-  }
-
-  try_count_ = 0;
-  return NodeStatus::FAILURE;
+  return detail::loopChild(*this, try_count_, max_attempts_, NodeStatus::FAILURE);
 }
 
 }  // namespace BT

@@ -22,10 +22,12 @@ public:
 
   static PortsList providedPorts()
   {
-    return {InputPort("value", "Value represented as a string. convertFromString must be "
-                               "implemented."),
-            BidirectionalPort("output_key", "Name of the blackboard entry where the value "
-                                            "should be written")};
+    return {InputPort("value",
+                      "Value represented as a string. convertFromString must be "
+                      "implemented."),
+            BidirectionalPort("output_key",
+                              "Name of the blackboard entry where the value "
+                              "should be written")};
   }
 
 private:

@@ -16,15 +16,15 @@ namespace BT
 class ParallelNode : public ControlNode
 {
 public:
-  ParallelNode(const std::string& name, unsigned success_threshold,
-               unsigned failure_threshold = 1);
+  ParallelNode(const std::string& name, unsigned success_threshold, unsigned failure_threshold = 1);
 
   ParallelNode(const std::string& name, const NodeConfiguration& config);
 
   static PortsList providedPorts()
   {
-    return {InputPort<int>(THRESHOLD_SUCCESS, "number of children which need to succeed to "
-                                              "trigger a SUCCESS"),
+    return {InputPort<int>(THRESHOLD_SUCCESS,
+                           "number of children which need to succeed to "
+                           "trigger a SUCCESS"),
             InputPort<int>(THRESHOLD_FAILURE, 1,
                            "number of children which need to fail to trigger a FAILURE")};
   }

@@ -19,7 +19,8 @@ public:
             typename = std::enable_if_t<std::is_constructible<E, G&&>::value &&
                                         !std::is_same<std::decay_t<G>, unexpected_type>::value>>
   constexpr explicit unexpected_type(G&& error) : error_(std::forward<G>(error))
-  {}
+  {
+  }
 
   constexpr const E& value() const&
   {
@@ -61,8 +62,7 @@ template <typename E>
 class bad_expected_access : public bad_expected_access<void>
 {
 public:
-  explicit bad_expected_access(E error) : error_(std::move(error))
-  {}
+  explicit bad_expected_access(E error) : error_(std::move(error)) {}
   const E& error() const
   {
     return error_;
@@ -86,20 +86,25 @@ public:
 
   template <typename U = T, typename = std::enable_if_t<std::is_default_constructible<U>::value>>
   constexpr expected() : storage_(std::in_place_index<0>)
-  {}
+  {
+  }
 
   template <typename U = T, typename = not_self<U>>
   constexpr expected(U&& value) : storage_(std::in_place_index<0>, std::forward<U>(value))
-  {}
+  {
+  }
 
   template <typename G, typename = std::enable_if_t<std::is_constructible<E, const G&>::value>>
-  constexpr expected(const unexpected_type<G>& error) : storage_(std::in_place_index<1>, error.value())
-  {}
+  constexpr expected(const unexpected_type<G>& error)
+    : storage_(std::in_place_index<1>, error.value())
+  {
+  }
 
   template <typename G, typename = std::enable_if_t<std::is_constructible<E, G&&>::value>>
   constexpr expected(unexpected_type<G>&& error)
     : storage_(std::in_place_index<1>, std::move(error).value())
-  {}
+  {
+  }
 
   constexpr bool has_value() const noexcept
   {
@@ -167,7 +172,8 @@ private:
     }
   }
 
-  // Indexed access keeps expected<std::string, std::string> (BT::Optional<std::string>) unambiguous.
+  // Indexed access keeps expected<std::string, std::string> (BT::Optional<std::string>)
+  // unambiguous.
   std::variant<T, E> storage_;
 };
 
@@ -182,11 +188,13 @@ public:
 
   template <typename G, typename = std::enable_if_t<std::is_constructible<E, const G&>::value>>
   constexpr expected(const unexpected_type<G>& error) : error_(error.value())
-  {}
+  {
+  }
 
   template <typename G, typename = std::enable_if_t<std::is_constructible<E, G&&>::value>>
   constexpr expected(unexpected_type<G>&& error) : error_(std::move(error).value())
-  {}
+  {
+  }
 
   constexpr bool has_value() const noexcept
   {

@@ -34,13 +34,13 @@ class Any
 public:
   Any() = default;
 
-  explicit Any(const char* str) : Any(std::string(str))
-  {}
+  explicit Any(const char* str) : Any(std::string(str)) {}
 
   template <typename T, typename = std::enable_if_t<!std::is_same<std::decay_t<T>, Any>::value &&
                                                     !std::is_array<T>::value>>
   explicit Any(const T& value) : any_(value), type_(&typeid(T)), number_(toNumber(value))
-  {}
+  {
+  }
 
   bool empty() const noexcept
   {
