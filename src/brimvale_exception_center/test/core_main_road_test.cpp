@@ -514,8 +514,9 @@ public:
 
     world = new World;
     g_node = std::make_shared<ExceptionHandleCenter>();
-    rcutils_logging_set_logger_level(
-      g_node->get_logger().get_name(), RCUTILS_LOG_SEVERITY_DEBUG);
+    ASSERT_EQ(
+      rcutils_logging_set_logger_level(
+        g_node->get_logger().get_name(), RCUTILS_LOG_SEVERITY_DEBUG), RCUTILS_RET_OK);
     world->executor = std::make_shared<rclcpp::executors::MultiThreadedExecutor>(
       rclcpp::ExecutorOptions(), 8, true, std::chrono::nanoseconds(-1));
     world->executor->add_node(g_node->get_node_base_interface(), true);
