@@ -423,6 +423,7 @@ TEST_F(MainRoad, WorkerCountIsReadAtEachActivation)
     }
   }
   // The fault left waiting went to the first activation with workers.
+  ASSERT_TRUE(LogCapture::WaitFor("Handle error : 4101", 1, mark));
   EXPECT_EQ(HandledSince(mark), (std::vector<int>{4101}));
   EXPECT_TRUE(Probe::WaitForSeen(1));
 }
