@@ -423,6 +423,7 @@ TEST_F(MainRoad, WorkerCountIsReadAtEachActivation)
     }
   }
   // The fault left waiting went to the first activation with workers.
+  ASSERT_TRUE(LogCapture::WaitFor("Handle error : 4101", 1, mark));
   EXPECT_EQ(HandledSince(mark), (std::vector<int>{4101}));
   EXPECT_TRUE(Probe::WaitForSeen(1));
 }
@@ -514,8 +515,9 @@ public:
 
     world = new World;
     g_node = std::make_shared<ExceptionHandleCenter>();
-    rcutils_logging_set_logger_level(
-      g_node->get_logger().get_name(), RCUTILS_LOG_SEVERITY_DEBUG);
+    ASSERT_EQ(
+      rcutils_logging_set_logger_level(
+        g_node->get_logger().get_name(), RCUTILS_LOG_SEVERITY_DEBUG), RCUTILS_RET_OK);
     world->executor = std::make_shared<rclcpp::executors::MultiThreadedExecutor>(
       rclcpp::ExecutorOptions(), 8, true, std::chrono::nanoseconds(-1));
     world->executor->add_node(g_node->get_node_base_interface(), true);
