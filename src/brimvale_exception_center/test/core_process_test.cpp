@@ -170,7 +170,7 @@ TEST(Process, StartsThatCannotWorkEndWithStatus255)
       {"ErrorCode: 101700001, Task center is not configured"}},
     {"missing_tree_file", {}, {"main_tree_xml: \"/core_trees/no_such_tree.xml\""},
       {"ErrorCode: 101700002, Task center is not activated"}},
-    {"malformed_tree_file", {}, {"main_tree_xml: \"/core_trees/malformed_tree.xml\""},
+    {"malformed_tree_file", {}, {"main_tree_xml: \"/core_trees/malformed_tree.txt\""},
       {"ErrorCode: 101700002, Task center is not activated"}},
     {"unknown_node_id", {}, {"main_tree_xml: \"/core_trees/unknown_id_tree.xml\""},
       {"ErrorCode: 101700002, Task center is not activated"}},
