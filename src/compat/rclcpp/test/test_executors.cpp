@@ -237,3 +237,36 @@ TEST_F(ExecutorsTest, RemovedNodeCanJoinAnotherExecutor)
     std::async(std::launch::async, [&]() {wait_for([&]() {return ticks >= 2;});}), 10s);
   EXPECT_GE(ticks, 2);
 }
+
+TEST_F(ExecutorsTest, TimerKeepsFiringWhileAnotherTimerCallbackRuns)
+{
+  // Two idle threads; the timers come while they sleep. The thread that
+  // wakes for the frequent timer runs its long callback; the other thread
+  // must take over waiting for the slow timer that the long callback awaits.
+  auto long_group = node->create_callback_group(rclcpp::CallbackGroupType::MutuallyExclusive);
+  auto slow_group = node->create_callback_group(rclcpp::CallbackGroupType::MutuallyExclusive);
+  rclcpp::executors::MultiThreadedExecutor executor(rclcpp::ExecutorOptions(), 2);
+  executor.add_node(node);
+  std::thread spinner([&]() {executor.spin();});
+  std::this_thread::sleep_for(20ms);
+
+  std::atomic<int> slow_ticks{0};
+  std::atomic<int> long_calls{0};
+  std::atomic<int> served{0};
+  std::atomic<int> finished{0};
+  auto long_timer = node->create_wall_timer(
+    1ms, [&]() {
+      if (long_calls++ < 3) {
+        const int target = slow_ticks + 2;
+        if (wait_for([&]() {return slow_ticks >= target;})) {
+          ++served;
+        }
+        ++finished;
+      }
+    }, long_group);
+  auto slow_timer = node->create_wall_timer(5ms, [&]() {++slow_ticks;}, slow_group);
+  EXPECT_TRUE(wait_for([&]() {return finished >= 3;}, 60s));
+  executor.cancel();
+  spinner.join();
+  EXPECT_EQ(served, 3);
+}

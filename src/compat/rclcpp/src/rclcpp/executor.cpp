@@ -367,6 +367,10 @@ Executor::take_ready(
             *more_work = true;
             break;
           }
+          TimePoint deadline;
+          if (kind == CallbackGroup::EntityKind::Timer && entity->next_deadline(deadline)) {
+            next_deadline = std::min(next_deadline, deadline);
+          }
           continue;
         }
         if (auto work = entity->take_ready_work(now)) {
@@ -429,6 +433,11 @@ Executor::get_next_executable(AnyExecutable & any_executable, std::chrono::nanos
       TimePoint timer_deadline = TimePoint::max();
       if (take_ready(any_executable, now, timer_deadline, keep, nullptr, &more_work)) {
         found = true;
+        // If this thread was the one waiting for the next timer, another
+        // thread has to take that over while this one runs the callback.
+        if (timer_deadline != TimePoint::max() && timed_waits_.empty()) {
+          more_work = true;
+        }
         if (more_work) {
           // Another thread can take the rest: pass the wake-up on.
           ++wake_->generation;
