@@ -108,11 +108,6 @@ void ReleaseLocked()
   std::atomic_store(&g_error_upload_client, std::shared_ptr<ErrorUploadClient>());
 }
 
-void ReleaseAtExit()
-{
-  ReleaseErrorUploadClient();
-}
-
 }  // namespace
 
 ErrorUploadClient::ErrorUploadClient()
@@ -201,7 +196,7 @@ void CreateErrorUploadClient()
   // A handler registered now runs before the destructors of every static
   // object constructed before it, g_node among them.
   static std::once_flag at_exit_registered;
-  std::call_once(at_exit_registered, []() {std::atexit(ReleaseAtExit);});
+  std::call_once(at_exit_registered, []() {std::atexit(ReleaseErrorUploadClient);});
 }
 
 void ReleaseErrorUploadClient()
