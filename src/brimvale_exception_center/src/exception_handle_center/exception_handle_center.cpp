@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include "ament_index_cpp/get_package_share_directory.hpp"
@@ -216,8 +217,12 @@ CallbackReturn ExceptionHandleCenter::on_activate(const rclcpp_lifecycle::State 
   MakeGroupOnce(*this, publisher_group, rclcpp::CallbackGroupType::MutuallyExclusive);
   rclcpp::PublisherOptions publisher_options;
   publisher_options.callback_group = publisher_group;
-  robot_event_publisher = create_publisher<brimvale_protocol::msg::RobotEvent>(
-    "robot_event", rclcpp::QoS(rclcpp::KeepLast(10)), publisher_options);
+  // Tree workers read the publisher while a later deactivation may drop it:
+  // both sides go through the atomic shared_ptr operations.
+  std::atomic_store(
+    &robot_event_publisher,
+    create_publisher<brimvale_protocol::msg::RobotEvent>(
+      "robot_event", rclcpp::QoS(rclcpp::KeepLast(10)), publisher_options));
 
   // Replaces the timer of an earlier activation, which kept recovering while
   // the node was inactive.
@@ -264,7 +269,9 @@ void ExceptionHandleCenter::CloseActivation()
   // node is inactive.
   handle_timer.reset();
   exception_handle_service.reset();
-  robot_event_publisher.reset();
+  std::atomic_store(
+    &robot_event_publisher,
+    rclcpp_lifecycle::LifecyclePublisher<brimvale_protocol::msg::RobotEvent>::SharedPtr());
   StorePool(nullptr);
   Unsubscribe<TrackLocationSub>();
   Unsubscribe<ExceptionSub>();
