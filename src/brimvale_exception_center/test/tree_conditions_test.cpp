@@ -131,7 +131,7 @@ TEST_F(TreeTest, ConditionsAnswerFromTheirTableForTheStatus)
     // An error without the reaction, and one the registry does not know.
     EXPECT_EQ(Build(Condition(condition.first), 77).Tick(), BT::NodeStatus::FAILURE);
     EXPECT_EQ(Build(Condition(condition.first), 4242).Tick(), BT::NodeStatus::FAILURE);
-    EXPECT_TRUE(LogCapture::Lines().empty());
+    EXPECT_TRUE(LogCapture::Empty());
   }
 }
 

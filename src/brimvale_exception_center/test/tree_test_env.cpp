@@ -2,12 +2,15 @@
 
 #include <unistd.h>
 
-#include <cstdarg>
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
+
+#include "core_support/log_capture.hpp"
 
 #include "exception_handle_center/grpc/error_upload.hpp"
 #include "lifecycle_msgs/msg/state.hpp"
@@ -19,31 +22,16 @@ namespace tree_test
 namespace
 {
 
-std::mutex g_log_mutex;
-std::vector<LogLine> g_log_lines;
+// Index of the first captured line that belongs to the running test.
+std::atomic<std::size_t> g_first_line{0};
 Peers * g_peers = nullptr;
 
-void CaptureHandler(
-  const rcutils_log_location_t * location, int severity, const char * name,
-  rcutils_time_point_value_t timestamp, const char * format, va_list * args)
-{
-  va_list console_args;
-  va_copy(console_args, *args);
-  rcutils_logging_console_output_handler(
-    location, severity, name, timestamp, format, &console_args);
-  va_end(console_args);
-
-  if (std::string(name) != "exception_handle_center") {
-    return;
-  }
-  va_list copy;
-  va_copy(copy, *args);
-  char buffer[2048];
-  std::vsnprintf(buffer, sizeof(buffer), format, copy);
-  va_end(copy);
-  std::lock_guard<std::mutex> lock(g_log_mutex);
-  g_log_lines.push_back({severity, buffer});
-}
+const std::map<int, std::string> kSeverityPrefix = {
+  {RCUTILS_LOG_SEVERITY_DEBUG, "DEBUG "},
+  {RCUTILS_LOG_SEVERITY_INFO, "INFO "},
+  {RCUTILS_LOG_SEVERITY_WARN, "WARN "},
+  {RCUTILS_LOG_SEVERITY_ERROR, "ERROR "},
+};
 
 // The errors the tests use. 12 has every reaction while idle; 34 should
 // restart a service but names none; 56 has reactions only without a status
@@ -83,27 +71,22 @@ const char kParameters[] = R"(exception_handle_center:
 
 void LogCapture::Install()
 {
-  rcutils_logging_set_output_handler(&CaptureHandler);
+  core_support::LogCapture::Install();
 }
 
 void LogCapture::Clear()
 {
-  std::lock_guard<std::mutex> lock(g_log_mutex);
-  g_log_lines.clear();
-}
-
-std::vector<LogLine> LogCapture::Lines()
-{
-  std::lock_guard<std::mutex> lock(g_log_mutex);
-  return g_log_lines;
+  g_first_line = core_support::LogCapture::Size();
 }
 
 std::vector<std::string> LogCapture::Texts(int severity)
 {
+  const std::string & prefix = kSeverityPrefix.at(severity);
   std::vector<std::string> texts;
-  for (const auto & line : Lines()) {
-    if (line.severity == severity) {
-      texts.push_back(line.text);
+  const auto lines = core_support::LogCapture::Lines();
+  for (std::size_t i = g_first_line; i < lines.size(); ++i) {
+    if (lines[i].compare(0, prefix.size(), prefix) == 0) {
+      texts.push_back(lines[i].substr(prefix.size()));
     }
   }
   return texts;
@@ -111,12 +94,13 @@ std::vector<std::string> LogCapture::Texts(int severity)
 
 bool LogCapture::Contains(int severity, const std::string & text)
 {
-  for (const auto & line : Lines()) {
-    if (line.severity == severity && line.text == text) {
-      return true;
-    }
-  }
-  return false;
+  const auto texts = Texts(severity);
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+bool LogCapture::Empty()
+{
+  return core_support::LogCapture::Size() == g_first_line;
 }
 
 TreeEnvironment::TreeEnvironment(int argc, char ** argv)

@@ -27,22 +27,17 @@
 namespace tree_test
 {
 
-struct LogLine
-{
-  int severity;
-  std::string text;
-};
-
-// Lines of the node's logger, captured through rcutils' output handler.
+// The log lines of the running test, by severity (only the node logs here).
 class LogCapture
 {
 public:
   static void Install();
+  // Forgets the lines logged so far.
   static void Clear();
-  static std::vector<LogLine> Lines();
-  // Texts of the captured lines of one severity, in order.
+  // Texts of the lines of one severity, in order.
   static std::vector<std::string> Texts(int severity);
   static bool Contains(int severity, const std::string & text);
+  static bool Empty();
 };
 
 // A peer's service in the same process: records every request, answers after
