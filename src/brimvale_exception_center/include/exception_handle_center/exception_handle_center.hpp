@@ -1,6 +1,7 @@
 #ifndef EXCEPTION_HANDLE_CENTER__EXCEPTION_HANDLE_CENTER_HPP_
 #define EXCEPTION_HANDLE_CENTER__EXCEPTION_HANDLE_CENTER_HPP_
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -74,6 +75,24 @@ public:
   rclcpp::Client<std_srvs::srv::SetBool>::SharedPtr estop_client;
   rclcpp::CallbackGroup::SharedPtr service_ctrl_group;
   rclcpp::Client<brimvale_protocol::srv::ServiceCtrl>::SharedPtr service_ctrl_client;
+
+private:
+  // The three parameters read again at every activation.
+  struct ActivationParameters
+  {
+    int64_t handle_interval_ms{0};
+    int32_t recovery_space_s{0};
+    int32_t thread_num{0};
+  };
+
+  // False, after an ERROR line naming the value, when a value is unusable.
+  bool ReadActivationParameters(ActivationParameters & parameters) const;
+  // Empty when the tree file's blackboard types refuse the hand-over entries.
+  std::shared_ptr<BehaviorTreePool> BuildTreePool(int thread_num);
+  // Replaces tree_pool under wait_handle_mutex; the old pool dies outside it.
+  void StorePool(std::shared_ptr<BehaviorTreePool> pool);
+  // Drops what an activation made, except the recovery timer.
+  void CloseActivation();
 };
 
 // The one node of the process, set by main right after construction.
