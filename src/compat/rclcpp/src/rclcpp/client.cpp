@@ -1,0 +1,121 @@
+// Copyright 2024 Brimvale robot software. Licensed under the Apache License 2.0.
+#include "rclcpp/client.hpp"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "rclcpp/detail/graph.hpp"
+#include "rclcpp/exceptions.hpp"
+#include "rclcpp/service.hpp"
+
+namespace rclcpp
+{
+
+ClientBase::ClientBase(
+  rclcpp::Context::SharedPtr context,
+  const std::string & service_name,
+  std::type_index service_type)
+: context_(context), service_name_(service_name), service_type_(service_type)
+{}
+
+ClientBase::~ClientBase()
+{
+  if (client_id_ != 0) {
+    detail::Graph::get().remove_client(client_id_);
+  }
+}
+
+const char *
+ClientBase::get_service_name() const
+{
+  return service_name_.c_str();
+}
+
+bool
+ClientBase::service_is_ready() const
+{
+  return detail::Graph::get().find_service(service_name_, service_type_) != nullptr;
+}
+
+bool
+ClientBase::wait_for_service_nanoseconds(std::chrono::nanoseconds timeout)
+{
+  auto & graph = detail::Graph::get();
+  const auto start = std::chrono::steady_clock::now();
+  const auto deadline = timeout < std::chrono::nanoseconds::zero() ?
+    std::chrono::steady_clock::time_point::max() : start + timeout;
+  while (true) {
+    // Read the change count before looking, so that a server that appears
+    // between the look and the wait still ends the wait.
+    const uint64_t seen = graph.change_count();
+    auto context = context_.lock();
+    if (!context || !context->is_valid()) {
+      return false;
+    }
+    if (service_is_ready()) {
+      return true;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return false;
+    }
+    graph.wait_for_change(seen, deadline);
+  }
+}
+
+void
+ClientBase::connect()
+{
+  client_id_ = detail::Graph::get().add_client(shared_from_this());
+}
+
+void
+ClientBase::send_request_erased(int64_t sequence_number, std::shared_ptr<void> request)
+{
+  auto context = context_.lock();
+  if (!context || !context->is_valid()) {
+    throw exceptions::RCLError(
+      RCL_RET_ERROR, "the client's context is not valid (rclcpp was shut down)",
+      "failed to send request");
+  }
+  auto service = detail::Graph::get().find_service(service_name_, service_type_);
+  if (!service) {
+    return;
+  }
+  rmw_request_id_t request_id{};
+  std::memcpy(request_id.writer_guid, &client_id_, sizeof(client_id_));
+  request_id.sequence_number = sequence_number;
+  service->deliver_request(request_id, std::move(request));
+}
+
+void
+ClientBase::deliver_response(int64_t sequence_number, std::shared_ptr<void> response)
+{
+  {
+    std::lock_guard<std::mutex> lock(queue_mutex_);
+    queue_.push_back(PendingResponse{sequence_number, std::move(response)});
+  }
+  notify_executor();
+}
+
+std::shared_ptr<void>
+ClientBase::take_ready_work(TimePoint /*now*/)
+{
+  std::lock_guard<std::mutex> lock(queue_mutex_);
+  if (queue_.empty()) {
+    return nullptr;
+  }
+  auto work = std::make_shared<PendingResponse>(std::move(queue_.front()));
+  queue_.pop_front();
+  return work;
+}
+
+void
+ClientBase::execute(std::shared_ptr<void> work)
+{
+  auto pending = std::static_pointer_cast<PendingResponse>(work);
+  handle_response(pending->sequence_number, std::move(pending->response));
+}
+
+}  // namespace rclcpp
