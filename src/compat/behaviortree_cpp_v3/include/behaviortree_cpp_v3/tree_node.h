@@ -83,7 +83,7 @@ public:
   template <typename T>
   Optional<T> getInput(const std::string& key) const
   {
-    T out;
+    T out{};
     auto res = getInput(key, out);
     return (res) ? Optional<T>(out) : nonstd::make_unexpected(res.error());
   }
