@@ -117,7 +117,9 @@ bool SimRobot::Start()
 
   // The journal places events and uploads at the DEBUG lines announcing them.
   tap_ = std::make_unique<LogTap>(kNodeName, observer_, options_.echo_log);
-  rcutils_logging_set_logger_level(kNodeName, RCUTILS_LOG_SEVERITY_DEBUG);
+  if (rcutils_logging_set_logger_level(kNodeName, RCUTILS_LOG_SEVERITY_DEBUG) != RCUTILS_RET_OK) {
+    return Fail("the node's logger could not be set to DEBUG");
+  }
 
   if (!StartWorld()) {
     return false;
