@@ -271,6 +271,11 @@ std::optional<bool> SimRobot::CallFault(int errornum, std::chrono::milliseconds 
   return pending.get()->success;
 }
 
+bool SimRobot::FaultServiceReady() const
+{
+  return fault_client_->service_is_ready();
+}
+
 void SimRobot::PublishFsmStatus(int status, int sub_status)
 {
   brimvale_protocol::msg::TaskCenterFsmStatus msg;

@@ -82,9 +82,12 @@ public:
   const std::string & Failure() const {return failure_;}
 
   // The diagnosis's two ways to report a fault. CallFault gives the node's
-  // answer, or nothing when none came by the deadline.
+  // answer, or nothing when the service was missing or no answer came by the
+  // deadline.
   void PublishFault(int errornum);
   std::optional<bool> CallFault(int errornum, std::chrono::milliseconds deadline);
+  // Whether the node offers its fault service now (only while active).
+  bool FaultServiceReady() const;
 
   // The state the node caches.
   void PublishFsmStatus(int status, int sub_status);
