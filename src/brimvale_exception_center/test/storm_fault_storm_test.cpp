@@ -27,11 +27,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -48,6 +48,7 @@
 #include "exception_handle_center/diag_robot_status.hpp"
 #include "exception_handle_center/sim/robot_observer.hpp"
 #include "exception_handle_center/sim/sim_robot.hpp"
+#include "exception_handle_center/sim/temp_file.hpp"
 
 namespace exception_handle_center
 {
@@ -285,15 +286,9 @@ std::string WriteStormTree()
 // wheels or the arm or pause the task (each with a recovery condition the
 // storm flips), stop the procter, restart a service or call the task centre
 // in one status. Short periods and time-outs keep the storm fast.
-std::string WriteStormParameters(const std::string & tree_file)
+std::string StormParameters(const std::string & tree_file)
 {
-  char path[] = "/tmp/storm_parameters_XXXXXX";
-  const int fd = mkstemp(path);
-  if (fd < 0) {
-    return {};
-  }
-  close(fd);
-  std::ofstream file(path);
+  std::ostringstream file;
   file << "exception_handle_center:\n  ros__parameters:\n"
        << "    main_tree_xml: \"" << tree_file << "\"\n"
        << "    error_handler_thread_num: 3\n"
@@ -343,8 +338,7 @@ std::string WriteStormParameters(const std::string & tree_file)
       }
     }
   }
-  file.close();
-  return file ? std::string(path) : std::string();
+  return file.str();
 }
 
 template<typename Predicate>
@@ -448,11 +442,11 @@ protected:
     g_recorder = &recorder_;
     const std::string tree = WriteStormTree();
     ASSERT_FALSE(tree.empty()) << "storm tree not written";
-    parameters_ = WriteStormParameters(tree);
-    ASSERT_FALSE(parameters_.empty()) << "storm parameters not written";
+    parameters_ = std::make_unique<TempFile>("storm_parameters", StormParameters(tree));
+    ASSERT_FALSE(parameters_->Path().empty()) << "storm parameters not written";
 
     SimRobotOptions options;
-    options.params_files = {parameters_};
+    options.params_files = {parameters_->Path()};
     options.register_tree_nodes = [](BT::BehaviorTreeFactory & factory) {
         factory.registerNodeType<StormTickCounter>("StormTickCounter");
       };
@@ -466,9 +460,7 @@ protected:
   void TearDown() override
   {
     robot_.reset();
-    if (!parameters_.empty()) {
-      unlink(parameters_.c_str());
-    }
+    parameters_.reset();
     g_recorder = nullptr;
   }
 
@@ -650,7 +642,7 @@ protected:
 
   StormRecorder recorder_;
   std::unique_ptr<SimRobot> robot_;
-  std::string parameters_;
+  std::unique_ptr<TempFile> parameters_;
   SendLog sends_;
   std::uint64_t step_{0};
   std::uint64_t topic_turn_{0};

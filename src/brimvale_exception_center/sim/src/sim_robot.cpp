@@ -1,10 +1,7 @@
 #include "exception_handle_center/sim/sim_robot.hpp"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <exception>
-#include <fstream>
 #include <future>
 #include <mutex>
 
@@ -29,27 +26,14 @@ constexpr char kUuidVariable[] = "BRIMVALE_HARDWARE_UUID";
 constexpr auto kServiceDeadline = std::chrono::seconds(30);
 constexpr auto kTrackingPeriod = std::chrono::milliseconds(200);
 
-// A parameter file holding the simulation's own values, written next to
-// nothing else and removed by Stop().
-std::string WriteOverlay(const std::vector<std::pair<std::string, std::string>> & parameters)
+// The simulation's own parameter values, in ROS's parameter file layout.
+std::string OverlayText(const std::vector<std::pair<std::string, std::string>> & parameters)
 {
-  char path[] = "/tmp/exception_handle_center_sim_XXXXXX";
-  const int fd = mkstemp(path);
-  if (fd < 0) {
-    return {};
-  }
-  close(fd);
-  std::ofstream file(path);
-  file << kNodeName << ":\n  ros__parameters:\n";
+  std::string text = std::string(kNodeName) + ":\n  ros__parameters:\n";
   for (const auto & parameter : parameters) {
-    file << "    " << parameter.first << ": " << parameter.second << "\n";
+    text += "    " + parameter.first + ": " + parameter.second + "\n";
   }
-  file.close();
-  if (!file) {
-    unlink(path);
-    return {};
-  }
-  return path;
+  return text;
 }
 
 }  // namespace
@@ -95,11 +79,11 @@ bool SimRobot::Start()
     {"error_upload_server_address", "\"" + cloud_->Address() + "\""},
   };
   parameters.insert(parameters.end(), options_.parameters.begin(), options_.parameters.end());
-  overlay_path_ = WriteOverlay(parameters);
-  if (overlay_path_.empty()) {
+  overlay_ = std::make_unique<TempFile>("exception_handle_center_sim", OverlayText(parameters));
+  if (overlay_->Path().empty()) {
     return Fail("the simulation's parameter file could not be written");
   }
-  params_files.push_back(overlay_path_);
+  params_files.push_back(overlay_->Path());
 
   std::vector<std::string> args{"exception_handle_center_sim", "--ros-args"};
   for (const auto & file : params_files) {
@@ -219,10 +203,7 @@ void SimRobot::Stop()
     ros_started_ = false;
     rclcpp::shutdown();
   }
-  if (!overlay_path_.empty()) {
-    unlink(overlay_path_.c_str());
-    overlay_path_.clear();
-  }
+  overlay_.reset();
 }
 
 void SimRobot::StopWorld()

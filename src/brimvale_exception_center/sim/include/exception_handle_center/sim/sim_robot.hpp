@@ -30,6 +30,7 @@
 #include "exception_handle_center/sim/log_tap.hpp"
 #include "exception_handle_center/sim/robot_observer.hpp"
 #include "exception_handle_center/sim/sim_cloud_server.hpp"
+#include "exception_handle_center/sim/temp_file.hpp"
 
 namespace exception_handle_center
 {
@@ -119,7 +120,7 @@ private:
   const SimRobotOptions options_;
   std::string failure_;
   bool ros_started_{false};
-  std::string overlay_path_;
+  std::unique_ptr<TempFile> overlay_;
 
   std::unique_ptr<SimCloudServer> cloud_;
   std::unique_ptr<LogTap> tap_;
