@@ -20,6 +20,7 @@
 
 #include "rclcpp/context.hpp"
 #include "rclcpp/detail/executable.hpp"
+#include "rclcpp/detail/work_queue.hpp"
 #include "rclcpp/logging.hpp"
 #include "rclcpp/macros.hpp"
 #include "rclcpp/visibility_control.hpp"
@@ -144,6 +145,9 @@ public:
   std::shared_ptr<void> take_ready_work(TimePoint now) override;
 
   RCLCPP_PUBLIC
+  bool has_ready_work(TimePoint now) const override;
+
+  RCLCPP_PUBLIC
   void execute(std::shared_ptr<void> work) override;
 
 protected:
@@ -177,8 +181,7 @@ private:
   const std::type_index service_type_;
   int64_t client_id_{0};
 
-  std::mutex queue_mutex_;
-  std::deque<PendingResponse> queue_;
+  detail::WorkQueue<PendingResponse> queue_;
 };
 
 template<typename ServiceT>

@@ -266,6 +266,8 @@ private:
   struct NodeRecord
   {
     std::weak_ptr<rclcpp::node_interfaces::NodeBaseInterface> node;
+    /// The node's group generation when its groups were last looked at.
+    uint64_t groups_seen;
   };
 
   struct GroupRecord
@@ -278,7 +280,7 @@ private:
   void collect_node_groups(Keep & keep);
   bool take_ready(
     AnyExecutable & any_executable, TimePoint now, TimePoint & next_deadline, Keep & keep,
-    const std::set<const detail::Executable *> * skip);
+    const std::set<const detail::Executable *> * skip, bool * more_work = nullptr);
 
   std::shared_ptr<detail::WakeSignal> wake_;
   rclcpp::OnShutdownCallbackHandle shutdown_callback_handle_;

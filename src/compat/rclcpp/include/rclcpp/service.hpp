@@ -11,6 +11,7 @@
 
 #include "rclcpp/any_service_callback.hpp"
 #include "rclcpp/detail/executable.hpp"
+#include "rclcpp/detail/work_queue.hpp"
 #include "rclcpp/macros.hpp"
 #include "rclcpp/visibility_control.hpp"
 #include "rmw/types.h"
@@ -54,6 +55,9 @@ public:
   std::shared_ptr<void> take_ready_work(TimePoint now) override;
 
   RCLCPP_PUBLIC
+  bool has_ready_work(TimePoint now) const override;
+
+  RCLCPP_PUBLIC
   void execute(std::shared_ptr<void> work) override;
 
 protected:
@@ -80,8 +84,7 @@ private:
   const std::type_index service_type_;
   bool connected_{false};
 
-  std::mutex queue_mutex_;
-  std::deque<PendingRequest> queue_;
+  detail::WorkQueue<PendingRequest> queue_;
 };
 
 template<typename ServiceT>

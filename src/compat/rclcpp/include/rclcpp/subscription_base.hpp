@@ -11,6 +11,7 @@
 
 #include "rclcpp/detail/executable.hpp"
 #include "rclcpp/detail/graph.hpp"
+#include "rclcpp/detail/work_queue.hpp"
 #include "rclcpp/macros.hpp"
 #include "rclcpp/qos.hpp"
 #include "rclcpp/visibility_control.hpp"
@@ -73,6 +74,9 @@ public:
   std::shared_ptr<void> take_ready_work(TimePoint now) override;
 
   RCLCPP_PUBLIC
+  bool has_ready_work(TimePoint now) const override;
+
+  RCLCPP_PUBLIC
   void execute(std::shared_ptr<void> work) override;
 
 protected:
@@ -87,9 +91,7 @@ private:
   const rclcpp::QoS qos_;
   std::shared_ptr<detail::TopicEntry> topic_;
 
-  std::mutex queue_mutex_;
-  std::deque<std::shared_ptr<const void>> queue_;
-  std::atomic<size_t> queued_{0};
+  detail::WorkQueue<std::shared_ptr<const void>> queue_;
 };
 
 }  // namespace rclcpp

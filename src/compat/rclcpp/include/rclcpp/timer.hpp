@@ -82,6 +82,9 @@ public:
   std::shared_ptr<void> take_ready_work(TimePoint now) override;
 
   RCLCPP_PUBLIC
+  bool has_ready_work(TimePoint now) const override;
+
+  RCLCPP_PUBLIC
   void execute(std::shared_ptr<void> work) override;
 
   RCLCPP_PUBLIC

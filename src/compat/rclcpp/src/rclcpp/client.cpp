@@ -92,23 +92,24 @@ ClientBase::send_request_erased(int64_t sequence_number, std::shared_ptr<void> r
 void
 ClientBase::deliver_response(int64_t sequence_number, std::shared_ptr<void> response)
 {
-  {
-    std::lock_guard<std::mutex> lock(queue_mutex_);
-    queue_.push_back(PendingResponse{sequence_number, std::move(response)});
-  }
+  queue_.push(PendingResponse{sequence_number, std::move(response)});
   notify_executor();
 }
 
 std::shared_ptr<void>
 ClientBase::take_ready_work(TimePoint /*now*/)
 {
-  std::lock_guard<std::mutex> lock(queue_mutex_);
-  if (queue_.empty()) {
+  auto pending = queue_.pop();
+  if (!pending) {
     return nullptr;
   }
-  auto work = std::make_shared<PendingResponse>(std::move(queue_.front()));
-  queue_.pop_front();
-  return work;
+  return std::make_shared<PendingResponse>(std::move(*pending));
+}
+
+bool
+ClientBase::has_ready_work(TimePoint /*now*/) const
+{
+  return !queue_.empty();
 }
 
 void

@@ -2,6 +2,7 @@
 #include "rclcpp/executor.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -134,7 +135,7 @@ Executor::add_node(rclcpp::node_interfaces::NodeBaseInterface::SharedPtr node_pt
   Keep keep;
   {
     std::lock_guard<std::mutex> lock(wake_->mutex);
-    nodes_.push_back(NodeRecord{node_ptr});
+    nodes_.push_back(NodeRecord{node_ptr, std::numeric_limits<uint64_t>::max()});
     node_ptr->set_wake_signal(wake_);
     collect_node_groups(keep);
   }
@@ -309,15 +310,19 @@ Executor::collect_node_groups(Keep & keep)
       it = nodes_.erase(it);
       continue;
     }
-    node->for_each_callback_group(
-      [this](rclcpp::CallbackGroup::SharedPtr group) {
-        if (group->automatically_add_to_executor_with_node() &&
-        !group->get_associated_with_executor_atomic().exchange(true))
-        {
-          group->set_wake_signal(wake_);
-          groups_.push_back(GroupRecord{group, true});
-        }
-      });
+    const uint64_t generation = node->get_callback_groups_generation();
+    if (generation != it->groups_seen) {
+      it->groups_seen = generation;
+      node->for_each_callback_group(
+        [this](rclcpp::CallbackGroup::SharedPtr group) {
+          if (group->automatically_add_to_executor_with_node() &&
+          !group->get_associated_with_executor_atomic().exchange(true))
+          {
+            group->set_wake_signal(wake_);
+            groups_.push_back(GroupRecord{group, true});
+          }
+        });
+    }
     keep.push_back(std::move(node));
     ++it;
   }
@@ -326,23 +331,24 @@ Executor::collect_node_groups(Keep & keep)
 bool
 Executor::take_ready(
   AnyExecutable & any_executable, TimePoint now, TimePoint & next_deadline, Keep & keep,
-  const std::set<const detail::Executable *> * skip)
+  const std::set<const detail::Executable *> * skip, bool * more_work)
 {
   collect_node_groups(keep);
 
-  std::vector<rclcpp::CallbackGroup::SharedPtr> groups;
-  groups.reserve(groups_.size());
+  // Reused between scans of this thread: a scan should not allocate.
+  thread_local std::vector<rclcpp::CallbackGroup::SharedPtr> groups;
+  thread_local std::vector<std::shared_ptr<detail::Executable>> entities;
+  groups.clear();
   for (auto it = groups_.begin(); it != groups_.end(); ) {
     if (auto group = it->group.lock()) {
-      groups.push_back(group);
-      keep.push_back(std::move(group));
+      groups.push_back(std::move(group));
       ++it;
     } else {
       it = groups_.erase(it);
     }
   }
 
-  std::vector<std::shared_ptr<detail::Executable>> entities;
+  bool found = false;
   for (auto kind : kKindsInOrder) {
     for (const auto & group : groups) {
       const bool exclusive = group->type() == CallbackGroupType::MutuallyExclusive;
@@ -355,6 +361,18 @@ Executor::take_ready(
         if (skip != nullptr && skip->count(entity.get()) != 0) {
           continue;
         }
+        if (found) {
+          // Only asked whether another thread would find work too.
+          if (entity->has_ready_work(now)) {
+            *more_work = true;
+            break;
+          }
+          TimePoint deadline;
+          if (kind == CallbackGroup::EntityKind::Timer && entity->next_deadline(deadline)) {
+            next_deadline = std::min(next_deadline, deadline);
+          }
+          continue;
+        }
         if (auto work = entity->take_ready_work(now)) {
           if (exclusive) {
             group->can_be_taken_from().store(false);
@@ -362,8 +380,19 @@ Executor::take_ready(
           any_executable.entity = entity;
           any_executable.work = std::move(work);
           any_executable.callback_group = group;
-          keep.insert(keep.end(), entities.begin(), entities.end());
-          return true;
+          found = true;
+          if (more_work == nullptr) {
+            break;
+          }
+          if (!exclusive && entity->has_ready_work(now)) {
+            *more_work = true;
+            break;
+          }
+          // The rest of an exclusive group must wait for this callback.
+          if (exclusive) {
+            break;
+          }
+          continue;
         }
         TimePoint deadline;
         if (kind == CallbackGroup::EntityKind::Timer && entity->next_deadline(deadline)) {
@@ -372,9 +401,18 @@ Executor::take_ready(
       }
       // The entities' last references may go here: release them outside the lock.
       keep.insert(keep.end(), entities.begin(), entities.end());
+      if (found && (more_work == nullptr || *more_work)) {
+        break;
+      }
+    }
+    if (found && (more_work == nullptr || *more_work)) {
+      break;
     }
   }
-  return false;
+  keep.insert(keep.end(), groups.begin(), groups.end());
+  groups.clear();
+  entities.clear();
+  return found;
 }
 
 bool
@@ -383,18 +421,27 @@ Executor::get_next_executable(AnyExecutable & any_executable, std::chrono::nanos
   const auto start = std::chrono::steady_clock::now();
   const TimePoint timeout_deadline = timeout < std::chrono::nanoseconds::zero() ?
     TimePoint::max() : start + timeout;
-  Keep keep;
+  // Reused between calls of this thread; emptied before returning.
+  thread_local Keep keep;
   bool found = false;
+  bool more_work = false;
   {
     std::unique_lock<std::mutex> lock(wake_->mutex);
     while (spinning.load() && rclcpp::ok(context_)) {
       const uint64_t generation = wake_->generation;
       const TimePoint now = std::chrono::steady_clock::now();
       TimePoint timer_deadline = TimePoint::max();
-      if (take_ready(any_executable, now, timer_deadline, keep, nullptr)) {
+      if (take_ready(any_executable, now, timer_deadline, keep, nullptr, &more_work)) {
         found = true;
-        // Another thread may find more work: pass the wake-up on.
-        ++wake_->generation;
+        // If this thread was the one waiting for the next timer, another
+        // thread has to take that over while this one runs the callback.
+        if (timer_deadline != TimePoint::max() && timed_waits_.empty()) {
+          more_work = true;
+        }
+        if (more_work) {
+          // Another thread can take the rest: pass the wake-up on.
+          ++wake_->generation;
+        }
         break;
       }
       if (now >= timeout_deadline) {
@@ -409,6 +456,14 @@ Executor::get_next_executable(AnyExecutable & any_executable, std::chrono::nanos
       auto signalled = [this, generation]() {
           return wake_->generation != generation || !spinning.load();
         };
+      // Hold no entity while asleep: an entity that its owner drops must go
+      // now, not when this thread next wakes. A signal that arrives meanwhile
+      // still counts, through the generation read before the scan.
+      if (!keep.empty()) {
+        lock.unlock();
+        keep.clear();
+        lock.lock();
+      }
       if (wake_at == TimePoint::max()) {
         wake_->condition.wait(lock, signalled);
       } else if (wait_for_timer) {
@@ -420,7 +475,8 @@ Executor::get_next_executable(AnyExecutable & any_executable, std::chrono::nanos
       }
     }
   }
-  if (found) {
+  keep.clear();
+  if (more_work) {
     wake_->condition.notify_one();
   }
   return found;

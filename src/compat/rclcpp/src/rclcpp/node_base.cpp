@@ -201,6 +201,7 @@ NodeBase::create_callback_group(
   {
     std::lock_guard<std::mutex> lock(mutex_);
     callback_groups_.push_back(group);
+    ++callback_groups_generation_;
     wake = wake_;
   }
   // Let the node's executor pick the new group up.
@@ -311,6 +312,12 @@ NodeBase::resolve_topic_or_service_name(
     return expand(rule->to);
   }
   return expanded;
+}
+
+uint64_t
+NodeBase::get_callback_groups_generation() const
+{
+  return callback_groups_generation_.load();
 }
 
 void

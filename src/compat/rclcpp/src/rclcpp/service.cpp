@@ -45,23 +45,24 @@ ServiceBase::connect()
 void
 ServiceBase::deliver_request(const rmw_request_id_t & request_id, std::shared_ptr<void> request)
 {
-  {
-    std::lock_guard<std::mutex> lock(queue_mutex_);
-    queue_.push_back(PendingRequest{request_id, std::move(request)});
-  }
+  queue_.push(PendingRequest{request_id, std::move(request)});
   notify_executor();
 }
 
 std::shared_ptr<void>
 ServiceBase::take_ready_work(TimePoint /*now*/)
 {
-  std::lock_guard<std::mutex> lock(queue_mutex_);
-  if (queue_.empty()) {
+  auto pending = queue_.pop();
+  if (!pending) {
     return nullptr;
   }
-  auto work = std::make_shared<PendingRequest>(std::move(queue_.front()));
-  queue_.pop_front();
-  return work;
+  return std::make_shared<PendingRequest>(std::move(*pending));
+}
+
+bool
+ServiceBase::has_ready_work(TimePoint /*now*/) const
+{
+  return !queue_.empty();
 }
 
 void

@@ -121,6 +121,10 @@ void
 SignalHandler::call_previous_handler(
   const struct sigaction & previous, int signum, siginfo_t * info, void * context)
 {
+  // Never chain to ourselves (a program may have put our handler back by hand).
+  if (previous.sa_sigaction == &SignalHandler::signal_handler) {
+    return;
+  }
   if (previous.sa_flags & SA_SIGINFO) {
     if (previous.sa_sigaction != nullptr) {
       previous.sa_sigaction(signum, info, context);

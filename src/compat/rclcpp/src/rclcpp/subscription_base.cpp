@@ -68,36 +68,28 @@ SubscriptionBase::connect()
 void
 SubscriptionBase::deliver(const std::shared_ptr<const void> & message)
 {
-  {
-    std::lock_guard<std::mutex> lock(queue_mutex_);
-    queue_.push_back(message);
-    const auto & profile = qos_.get_rmw_qos_profile();
-    if (profile.history != RMW_QOS_POLICY_HISTORY_KEEP_ALL) {
-      // Keep-last: the oldest message makes room. A depth of 0 counts as 1.
-      const size_t depth = std::max<size_t>(profile.depth, 1);
-      while (queue_.size() > depth) {
-        queue_.pop_front();
-      }
-    }
-    queued_.store(queue_.size());
-  }
+  const auto & profile = qos_.get_rmw_qos_profile();
+  // Keep-last: the oldest message makes room. A depth of 0 counts as 1.
+  const size_t limit = profile.history == RMW_QOS_POLICY_HISTORY_KEEP_ALL ?
+    0 : std::max<size_t>(profile.depth, 1);
+  queue_.push(message, limit);
   notify_executor();
 }
 
 std::shared_ptr<void>
 SubscriptionBase::take_ready_work(TimePoint /*now*/)
 {
-  if (queued_.load() == 0) {
+  auto message = queue_.pop();
+  if (!message) {
     return nullptr;
   }
-  std::lock_guard<std::mutex> lock(queue_mutex_);
-  if (queue_.empty()) {
-    return nullptr;
-  }
-  auto message = std::move(queue_.front());
-  queue_.pop_front();
-  queued_.store(queue_.size());
-  return std::const_pointer_cast<void>(message);
+  return std::const_pointer_cast<void>(*message);
+}
+
+bool
+SubscriptionBase::has_ready_work(TimePoint /*now*/) const
+{
+  return !queue_.empty();
 }
 
 void

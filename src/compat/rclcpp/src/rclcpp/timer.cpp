@@ -96,6 +96,13 @@ TimerBase::take_ready_work(TimePoint now)
   return std::make_shared<bool>(true);
 }
 
+bool
+TimerBase::has_ready_work(TimePoint now) const
+{
+  std::lock_guard<std::mutex> lock(mutex_);
+  return !canceled_ && !running_ && now >= next_call_;
+}
+
 void
 TimerBase::execute(std::shared_ptr<void> /*work*/)
 {

@@ -16,6 +16,7 @@
 #include "rcl_interfaces/msg/parameter_descriptor.hpp"
 #include "rcl_interfaces/msg/set_parameters_result.hpp"
 #include "rclcpp/callback_group.hpp"
+#include "rclcpp/detail/node_common.hpp"
 #include "rclcpp/client.hpp"
 #include "rclcpp/clock.hpp"
 #include "rclcpp/logger.hpp"
@@ -46,9 +47,12 @@ namespace rclcpp_lifecycle
 
 /// LifecycleNode for creating lifecycle components
 /**
- * has lifecycle nodeinterface for configuring this node.
+ * has lifecycle nodeinterface for configuring this node. Names, parameters,
+ * callback groups, subscriptions, timers, services and clients: see
+ * rclcpp::detail::NodeCommon.
  */
 class LifecycleNode : public node_interfaces::LifecycleNodeInterface,
+  public rclcpp::detail::NodeCommon,
   public std::enable_shared_from_this<LifecycleNode>
 {
 public:
@@ -79,39 +83,6 @@ public:
   RCLCPP_LIFECYCLE_PUBLIC
   virtual ~LifecycleNode();
 
-  /// Get the name of the node.
-  RCLCPP_LIFECYCLE_PUBLIC
-  const char *
-  get_name() const;
-
-  /// Get the namespace of the node.
-  RCLCPP_LIFECYCLE_PUBLIC
-  const char *
-  get_namespace() const;
-
-  /// Get the fully-qualified name of the node.
-  RCLCPP_LIFECYCLE_PUBLIC
-  const char *
-  get_fully_qualified_name() const;
-
-  /// Get the logger of the node.
-  RCLCPP_LIFECYCLE_PUBLIC
-  rclcpp::Logger
-  get_logger() const;
-
-  /// Create and return a callback group.
-  RCLCPP_LIFECYCLE_PUBLIC
-  rclcpp::CallbackGroup::SharedPtr
-  create_callback_group(
-    rclcpp::CallbackGroupType group_type,
-    bool automatically_add_to_executor_with_node = true);
-
-  /// Iterate over the callback groups in the node, calling func on each valid one.
-  RCLCPP_LIFECYCLE_PUBLIC
-  void
-  for_each_callback_group(
-    const rclcpp::node_interfaces::NodeBaseInterface::CallbackGroupFunction & func);
-
   /// Create and return a Publisher.
   /**
    * The publisher is a managed entity of the node: it publishes only while
@@ -126,211 +97,6 @@ public:
       rclcpp::PublisherOptionsWithAllocator<AllocatorT>()
     )
   );
-
-  /// Create and return a Subscription.
-  template<
-    typename MessageT,
-    typename CallbackT,
-    typename AllocatorT = std::allocator<void>,
-    typename SubscriptionT = rclcpp::Subscription<MessageT, AllocatorT>>
-  std::shared_ptr<SubscriptionT>
-  create_subscription(
-    const std::string & topic_name,
-    const rclcpp::QoS & qos,
-    CallbackT && callback,
-    const rclcpp::SubscriptionOptionsWithAllocator<AllocatorT> & options =
-    rclcpp::SubscriptionOptionsWithAllocator<AllocatorT>());
-
-  /// Create a timer that uses the wall clock to drive the callback.
-  template<typename DurationRepT = int64_t, typename DurationT = std::milli, typename CallbackT>
-  typename rclcpp::WallTimer<CallbackT>::SharedPtr
-  create_wall_timer(
-    std::chrono::duration<DurationRepT, DurationT> period,
-    CallbackT callback,
-    rclcpp::CallbackGroup::SharedPtr group = nullptr);
-
-  /// Create and return a Client.
-  template<typename ServiceT>
-  typename rclcpp::Client<ServiceT>::SharedPtr
-  create_client(
-    const std::string & service_name,
-    const rmw_qos_profile_t & qos_profile = rmw_qos_profile_services_default,
-    rclcpp::CallbackGroup::SharedPtr group = nullptr);
-
-  /// Create and return a Service.
-  template<typename ServiceT, typename CallbackT>
-  typename rclcpp::Service<ServiceT>::SharedPtr
-  create_service(
-    const std::string & service_name,
-    CallbackT && callback,
-    const rmw_qos_profile_t & qos_profile = rmw_qos_profile_services_default,
-    rclcpp::CallbackGroup::SharedPtr group = nullptr);
-
-  /// Declare a parameter (see rclcpp::Node::declare_parameter).
-  RCLCPP_LIFECYCLE_PUBLIC
-  const rclcpp::ParameterValue &
-  declare_parameter(
-    const std::string & name,
-    const rclcpp::ParameterValue & default_value,
-    const rcl_interfaces::msg::ParameterDescriptor & parameter_descriptor =
-    rcl_interfaces::msg::ParameterDescriptor(),
-    bool ignore_override = false);
-
-  /// Declare a parameter by type alone (see rclcpp::Node::declare_parameter).
-  RCLCPP_LIFECYCLE_PUBLIC
-  const rclcpp::ParameterValue &
-  declare_parameter(
-    const std::string & name,
-    rclcpp::ParameterType type,
-    const rcl_interfaces::msg::ParameterDescriptor & parameter_descriptor =
-    rcl_interfaces::msg::ParameterDescriptor{},
-    bool ignore_override = false);
-
-  /// Declare and initialize a parameter with a type.
-  template<typename ParameterT>
-  auto
-  declare_parameter(
-    const std::string & name,
-    const ParameterT & default_value,
-    const rcl_interfaces::msg::ParameterDescriptor & parameter_descriptor =
-    rcl_interfaces::msg::ParameterDescriptor(),
-    bool ignore_override = false);
-
-  /// Declare and initialize a parameter with a type, without a default.
-  template<typename ParameterT>
-  auto
-  declare_parameter(
-    const std::string & name,
-    const rcl_interfaces::msg::ParameterDescriptor & parameter_descriptor =
-    rcl_interfaces::msg::ParameterDescriptor(),
-    bool ignore_override = false);
-
-  /// Declare and initialize several parameters with the same namespace and type.
-  template<typename ParameterT>
-  std::vector<ParameterT>
-  declare_parameters(
-    const std::string & namespace_,
-    const std::map<std::string, ParameterT> & parameters,
-    bool ignore_overrides = false);
-
-  RCLCPP_LIFECYCLE_PUBLIC
-  void
-  undeclare_parameter(const std::string & name);
-
-  RCLCPP_LIFECYCLE_PUBLIC
-  bool
-  has_parameter(const std::string & name) const;
-
-  RCLCPP_LIFECYCLE_PUBLIC
-  rcl_interfaces::msg::SetParametersResult
-  set_parameter(const rclcpp::Parameter & parameter);
-
-  RCLCPP_LIFECYCLE_PUBLIC
-  std::vector<rcl_interfaces::msg::SetParametersResult>
-  set_parameters(const std::vector<rclcpp::Parameter> & parameters);
-
-  RCLCPP_LIFECYCLE_PUBLIC
-  rcl_interfaces::msg::SetParametersResult
-  set_parameters_atomically(const std::vector<rclcpp::Parameter> & parameters);
-
-  RCLCPP_LIFECYCLE_PUBLIC
-  rclcpp::Parameter
-  get_parameter(const std::string & name) const;
-
-  RCLCPP_LIFECYCLE_PUBLIC
-  bool
-  get_parameter(const std::string & name, rclcpp::Parameter & parameter) const;
-
-  template<typename ParameterT>
-  bool
-  get_parameter(const std::string & name, ParameterT & parameter) const;
-
-  template<typename ParameterT>
-  bool
-  get_parameter_or(
-    const std::string & name,
-    ParameterT & value,
-    const ParameterT & alternative_value) const;
-
-  RCLCPP_LIFECYCLE_PUBLIC
-  std::vector<rclcpp::Parameter>
-  get_parameters(const std::vector<std::string> & names) const;
-
-  template<typename ParameterT>
-  bool
-  get_parameters(
-    const std::string & prefix,
-    std::map<std::string, ParameterT> & values) const;
-
-  RCLCPP_LIFECYCLE_PUBLIC
-  rcl_interfaces::msg::ParameterDescriptor
-  describe_parameter(const std::string & name) const;
-
-  RCLCPP_LIFECYCLE_PUBLIC
-  std::vector<rcl_interfaces::msg::ParameterDescriptor>
-  describe_parameters(const std::vector<std::string> & names) const;
-
-  RCLCPP_LIFECYCLE_PUBLIC
-  std::vector<uint8_t>
-  get_parameter_types(const std::vector<std::string> & names) const;
-
-  RCLCPP_LIFECYCLE_PUBLIC
-  rcl_interfaces::msg::ListParametersResult
-  list_parameters(const std::vector<std::string> & prefixes, uint64_t depth) const;
-
-  using OnSetParametersCallbackHandle =
-    rclcpp::node_interfaces::OnSetParametersCallbackHandle;
-  using OnParametersSetCallbackType =
-    rclcpp::node_interfaces::NodeParametersInterface::OnParametersSetCallbackType;
-
-  RCLCPP_LIFECYCLE_PUBLIC
-  RCUTILS_WARN_UNUSED
-  rclcpp_lifecycle::LifecycleNode::OnSetParametersCallbackHandle::SharedPtr
-  add_on_set_parameters_callback(
-    rclcpp_lifecycle::LifecycleNode::OnParametersSetCallbackType callback);
-
-  RCLCPP_LIFECYCLE_PUBLIC
-  void
-  remove_on_set_parameters_callback(const OnSetParametersCallbackHandle * const handler);
-
-  RCLCPP_LIFECYCLE_PUBLIC
-  std::vector<std::string>
-  get_node_names() const;
-
-  RCLCPP_LIFECYCLE_PUBLIC
-  size_t
-  count_publishers(const std::string & topic_name) const;
-
-  RCLCPP_LIFECYCLE_PUBLIC
-  size_t
-  count_subscribers(const std::string & topic_name) const;
-
-  RCLCPP_LIFECYCLE_PUBLIC
-  rclcpp::Clock::SharedPtr
-  get_clock();
-
-  RCLCPP_LIFECYCLE_PUBLIC
-  rclcpp::Clock::ConstSharedPtr
-  get_clock() const;
-
-  RCLCPP_LIFECYCLE_PUBLIC
-  rclcpp::Time
-  now() const;
-
-  /// Return the Node's internal NodeBaseInterface implementation.
-  RCLCPP_LIFECYCLE_PUBLIC
-  rclcpp::node_interfaces::NodeBaseInterface::SharedPtr
-  get_node_base_interface();
-
-  /// Return the Node's internal NodeParametersInterface implementation.
-  RCLCPP_LIFECYCLE_PUBLIC
-  rclcpp::node_interfaces::NodeParametersInterface::SharedPtr
-  get_node_parameters_interface();
-
-  /// Return the NodeOptions used when creating this node.
-  RCLCPP_LIFECYCLE_PUBLIC
-  const rclcpp::NodeOptions &
-  get_node_options() const;
 
   //
   // LIFECYCLE COMPONENTS
@@ -484,11 +250,6 @@ private:
 
   void
   for_each_managed_entity(const std::function<void(ManagedEntityInterface &)> & func);
-
-  rclcpp::node_interfaces::NodeBase::SharedPtr node_base_;
-  rclcpp::node_interfaces::NodeParameters::SharedPtr node_parameters_;
-  rclcpp::Clock::SharedPtr clock_;
-  const rclcpp::NodeOptions node_options_;
 
   std::mutex managed_entities_mutex_;
   std::vector<std::weak_ptr<rclcpp_lifecycle::ManagedEntityInterface>> weak_managed_entities_;

@@ -33,6 +33,9 @@ public:
   /// Removes one unit of ready work and returns it, or nullptr when there is none.
   virtual std::shared_ptr<void> take_ready_work(TimePoint now) = 0;
 
+  /// Whether take_ready_work() would find work now; cheap, takes no lock where it can.
+  virtual bool has_ready_work(TimePoint now) const = 0;
+
   /// Runs the callback for a unit returned by take_ready_work().
   virtual void execute(std::shared_ptr<void> work) = 0;
 

@@ -90,6 +90,9 @@ public:
   RCLCPP_PUBLIC
   void set_wake_signal(std::shared_ptr<rclcpp::detail::WakeSignal> wake) override;
 
+  RCLCPP_PUBLIC
+  uint64_t get_callback_groups_generation() const override;
+
   /// The node's logger name: its fully qualified name with dots for slashes,
   /// so "/ns/node" logs as "ns.node".
   RCLCPP_PUBLIC
@@ -118,6 +121,7 @@ private:
   rclcpp::CallbackGroup::SharedPtr default_callback_group_;
   std::shared_ptr<rclcpp::detail::WakeSignal> wake_;
   std::atomic_bool associated_with_executor_{false};
+  std::atomic<uint64_t> callback_groups_generation_{0};
 };
 
 }  // namespace node_interfaces

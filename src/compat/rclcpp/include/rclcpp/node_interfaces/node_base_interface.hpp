@@ -114,6 +114,13 @@ public:
   virtual
   void
   set_wake_signal(std::shared_ptr<rclcpp::detail::WakeSignal> wake) = 0;
+
+  /// Counts the callback groups created so far, so that an executor looks
+  /// for new groups only when there are some.
+  RCLCPP_PUBLIC
+  virtual
+  uint64_t
+  get_callback_groups_generation() const = 0;
 };
 
 }  // namespace node_interfaces
