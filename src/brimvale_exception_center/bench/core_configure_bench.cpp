@@ -44,10 +44,11 @@ std::string WriteParams(int count)
   std::ofstream out(path);
   out << "/**:\n  ros__parameters:\n    error_upload_server_crt: \"\"\n"
       << "    error_upload_server_address: \"127.0.0.1:9\"\n    error_code_list: [";
-  for (int i = 0; i < count; ++i) {
+  // The last error comes from the diagnosis list (an empty list has no type).
+  for (int i = 0; i + 1 < count; ++i) {
     out << (i ? ", " : "") << 100000 + i;
   }
-  out << "]\n    diag_event_list: []\n";
+  out << "]\n    diag_event_list: [" << 100000 + count - 1 << "]\n";
   for (int i = 0; i < count; ++i) {
     const int n = 100000 + i;
     out << "    " << n << "_level: " << i % 4 << "\n";

@@ -1,10 +1,13 @@
 // Configure-time cost of building the error registry for many configured
-// errors: wall time of ErrorManager::Init and the resident memory it adds.
-// Each size runs in a child process of its own so that the memory figures
-// do not share an allocator with the previous run.
+// errors: wall time of ErrorManager::Init, the resident memory it adds, and
+// the heap that the registry itself keeps once the node's parameter store
+// is gone (the declared parameters are most of the cost). Each size runs in
+// a child process of its own so that the figures do not share an allocator
+// with the previous run.
 //
 //   error_registry_bench [ERRORS ...]      (default: 100 1000 5000)
 
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,6 +35,11 @@ long ResidentKiB()
   long resident = 0;
   statm >> size >> resident;
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+long HeapInUseKiB()
+{
+  return static_cast<long>(mallinfo2().uordblks / 1024);
 }
 
 // A realistic mix: every error speaks and uploads when idle, locks the wheels
@@ -70,6 +78,7 @@ int Measure(int errors, char * program)
     std::make_shared<exception_handle_center::ExceptionHandleCenter>();
 
   const long rss_start = ResidentKiB();
+  const long heap_before_node = HeapInUseKiB();
   auto node = std::make_shared<rclcpp_lifecycle::LifecycleNode>(
     "registry_bench",
     rclcpp::NodeOptions().use_global_arguments(false).parameter_overrides(Configuration(errors)));
@@ -82,17 +91,23 @@ int Measure(int errors, char * program)
   const long rss_registry = ResidentKiB();
 
   const size_t parameters = node->list_parameters({}, 0).names.size();
+  const long heap_with_node = HeapInUseKiB();
+  node.reset();
+  const long heap_registry_only = HeapInUseKiB();
+
   std::printf(
-    "errors %6d  parameters %7zu  Init %9.2f ms (%6.1f us/error)  "
-    "RSS: overrides %7ld KiB, registry %7ld KiB (%5.2f KiB/error)\n",
+    "errors %5d  parameters %7zu  Init %8.2f ms (%5.1f us/error)  "
+    "RSS added: overrides %6ld KiB, Init %6ld KiB (%5.2f KiB/error)  "
+    "registry alone after the node is gone: ~%5.2f KiB/error (heap %ld KiB freed)\n",
     errors, parameters,
     std::chrono::duration<double, std::milli>(end - start).count(),
     std::chrono::duration<double, std::micro>(end - start).count() / errors,
     rss_node - rss_start, rss_registry - rss_node,
-    static_cast<double>(rss_registry - rss_node) / errors);
+    static_cast<double>(rss_registry - rss_node) / errors,
+    static_cast<double>(heap_registry_only - heap_before_node) / errors,
+    heap_with_node - heap_registry_only);
   std::fflush(stdout);
 
-  node.reset();
   exception_handle_center::g_node.reset();
   rclcpp::shutdown();
   return manager.all_errors.size() == static_cast<size_t>(errors) + 1 ? 0 : 1;

@@ -423,6 +423,7 @@ TEST_F(MainRoad, WorkerCountIsReadAtEachActivation)
     }
   }
   // The fault left waiting went to the first activation with workers.
+  ASSERT_TRUE(LogCapture::WaitFor("Handle error : 4101", 1, mark));
   EXPECT_EQ(HandledSince(mark), (std::vector<int>{4101}));
   EXPECT_TRUE(Probe::WaitForSeen(1));
 }
@@ -462,11 +463,33 @@ TEST_F(MainRoad, UnusableActivationParametersRefuseTheActivation)
   }
 }
 
+// The tree file is read again at each activation; these tests point the node
+// at another test tree for one activation.
+std::string TestTree(const std::string & name)
+{
+  const auto & current = g_node->tree_xml;
+  return current.substr(0, current.rfind('/')) + "/" + name;
+}
+
+TEST_F(MainRoad, LiteralStatusInTheTreeFileFailsTheCondition)
+{
+  const auto good_tree = g_node->tree_xml;
+  ASSERT_EQ(Deactivate(), State::PRIMARY_STATE_INACTIVE);
+  g_node->tree_xml = TestTree("literal_status_tree.xml");
+  ASSERT_EQ(Activate(), State::PRIMARY_STATE_ACTIVE);
+  const auto mark = LogCapture::Size();
+  PublishFault(4101);
+  ASSERT_TRUE(LogCapture::WaitFor("INFO get robot_status failed, ignored", 1, mark));
+  ASSERT_TRUE(LogCapture::WaitFor("tick over", 1, mark));
+  EXPECT_TRUE(Probe::Seen().empty());  // the sequence stopped at the failure
+  ASSERT_EQ(Deactivate(), State::PRIMARY_STATE_INACTIVE);
+  g_node->tree_xml = good_tree;
+}
+
 TEST_F(MainRoad, TreeFileRefusingTheHandOverTypesRefusesTheActivation)
 {
   const auto good_tree = g_node->tree_xml;
-  const auto bad_tree =
-    good_tree.substr(0, good_tree.rfind('/')) + "/bad_types_tree.xml";
+  const auto bad_tree = TestTree("bad_types_tree.xml");
   ASSERT_EQ(Deactivate(), State::PRIMARY_STATE_INACTIVE);
   g_node->tree_xml = bad_tree;
   const auto mark = LogCapture::Size();
@@ -514,8 +537,9 @@ public:
 
     world = new World;
     g_node = std::make_shared<ExceptionHandleCenter>();
-    rcutils_logging_set_logger_level(
-      g_node->get_logger().get_name(), RCUTILS_LOG_SEVERITY_DEBUG);
+    ASSERT_EQ(
+      rcutils_logging_set_logger_level(
+        g_node->get_logger().get_name(), RCUTILS_LOG_SEVERITY_DEBUG), RCUTILS_RET_OK);
     world->executor = std::make_shared<rclcpp::executors::MultiThreadedExecutor>(
       rclcpp::ExecutorOptions(), 8, true, std::chrono::nanoseconds(-1));
     world->executor->add_node(g_node->get_node_base_interface(), true);

@@ -57,7 +57,7 @@ std::string WriteParams(
   return path;
 }
 
-struct Run
+struct Child
 {
   pid_t pid{-1};
   int out_fd{-1};
@@ -68,13 +68,13 @@ struct Run
   bool exited{false};
 };
 
-Run Start(const std::string & params_file)
+Child Start(const std::string & params_file)
 {
   int out_pipe[2];
   int err_pipe[2];
   EXPECT_EQ(pipe(out_pipe), 0);
   EXPECT_EQ(pipe(err_pipe), 0);
-  Run run;
+  Child run;
   run.pid = fork();
   if (run.pid == 0) {
     dup2(out_pipe[1], STDOUT_FILENO);
@@ -96,7 +96,7 @@ Run Start(const std::string & params_file)
 // Reads the child's output until `until` appears in its standard error, the
 // child ends, or the deadline passes. True when `until` was seen (or, with an
 // empty `until`, when the child has ended).
-bool Pump(Run & run, const std::string & until, std::chrono::seconds deadline = 60s)
+bool Pump(Child & run, const std::string & until, std::chrono::seconds deadline = 60s)
 {
   const auto end = std::chrono::steady_clock::now() + deadline;
   while (std::chrono::steady_clock::now() < end) {
@@ -128,7 +128,7 @@ bool Pump(Run & run, const std::string & until, std::chrono::seconds deadline = 
   return true;
 }
 
-void Reap(Run & run)
+void Reap(Child & run)
 {
   int status = 0;
   for (int i = 0; i < 600; ++i) {
@@ -170,7 +170,7 @@ TEST(Process, StartsThatCannotWorkEndWithStatus255)
       {"ErrorCode: 101700001, Task center is not configured"}},
     {"missing_tree_file", {}, {"main_tree_xml: \"/core_trees/no_such_tree.xml\""},
       {"ErrorCode: 101700002, Task center is not activated"}},
-    {"malformed_tree_file", {}, {"main_tree_xml: \"/core_trees/malformed_tree.xml\""},
+    {"malformed_tree_file", {}, {"main_tree_xml: \"/core_trees/malformed_tree.txt\""},
       {"ErrorCode: 101700002, Task center is not activated"}},
     {"unknown_node_id", {}, {"main_tree_xml: \"/core_trees/unknown_id_tree.xml\""},
       {"ErrorCode: 101700002, Task center is not activated"}},
@@ -180,7 +180,7 @@ TEST(Process, StartsThatCannotWorkEndWithStatus255)
   };
   for (const auto & c : cases) {
     SCOPED_TRACE(c.name);
-    Run run = Start(WriteParams(c.name, c.drop, c.extra));
+    Child run = Start(WriteParams(c.name, c.drop, c.extra));
     Pump(run, "");
     Reap(run);
     ASSERT_TRUE(run.exited);
@@ -197,7 +197,7 @@ TEST(Process, StartsThatCannotWorkEndWithStatus255)
 TEST(Process, SigintAfterStartUpKillsTheProcess)
 {
   // The installed tree with the system's node types, as on the robot.
-  Run run = Start(WriteParams("started", {}, {}));
+  Child run = Start(WriteParams("started", {}, {}));
   ASSERT_TRUE(Pump(run, "ExceptionHandleCenter activated")) << run.err;
   const auto lines_before = run.err.size();
   ASSERT_EQ(kill(run.pid, SIGINT), 0);

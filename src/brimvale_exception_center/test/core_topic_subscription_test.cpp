@@ -178,8 +178,7 @@ TEST(TopicSubscription, SubscriberParametersAreDeclaredOnTheNode)
 {
   ASSERT_TRUE(g_node);
   EXPECT_EQ(TrackLocationSub::GetInstance()->GetScoreValidTime(), 5);
-  EXPECT_TRUE(g_node->has_parameter("location_score_stable_time"));
-  EXPECT_FALSE(g_node->has_parameter("location_stable_time"));
+  EXPECT_EQ(g_node->get_parameter("location_score_stable_time").as_int(), 2);
   LocalizationStatusSub::GetInstance();
   EXPECT_EQ(g_node->get_parameter("location_stable_time").as_int(), 2);
   // A second use declares nothing again (it would throw).

@@ -130,8 +130,8 @@ TEST(RecoveryPass, RecorderErrQueuesARegisteredErrorOnce)
   s.manager.RecorderErr(1);
   s.manager.RecorderErr(1);
   s.manager.RecorderErr(99);
-  EXPECT_EQ(log.Lines(), (Lines{"Record err 1", "Record err 99",
-      "Err 99 not regiester, record failed"}));
+  EXPECT_EQ(log.Lines(), (Lines{"INFO Record err 1", "INFO Record err 99",
+      "INFO Err 99 not regiester, record failed"}));
   EXPECT_EQ(s.Queue(), (std::vector<int>{1}));
   EXPECT_EQ(s.Recorded(), (std::set<int>{1}));
 }
@@ -167,7 +167,7 @@ TEST(RecoveryPass, ErrorsThatMayNotBeReleasedCycleSilently)
   SetCloudLock(false);
   s.Pass();
   s.Pass();
-  EXPECT_EQ(log.Lines(), (Lines{"Error 1 can try recovery", "Error 1 recovery success"}));
+  EXPECT_EQ(log.Lines(), (Lines{"INFO Error 1 can try recovery", "INFO Error 1 recovery success"}));
   EXPECT_EQ(s.Queue(), (std::vector<int>{3}));
   EXPECT_EQ(s.wheel->err_set, (std::set<int>{3}));
   EXPECT_EQ(s.Calls(), 0);
@@ -180,7 +180,7 @@ TEST(RecoveryPass, OnlyTheLastHolderUndoesASharedAction)
   s.Hold(*s.wheel, 2);
   LogCapture log;
   s.Pass();
-  EXPECT_EQ(log.Lines(), (Lines{"Error 1 can try recovery", "Error 1 recovery success"}));
+  EXPECT_EQ(log.Lines(), (Lines{"INFO Error 1 can try recovery", "INFO Error 1 recovery success"}));
   EXPECT_EQ(s.wheel->undo_calls, 0);
   EXPECT_EQ(s.wheel->err_set, (std::set<int>{2}));
   EXPECT_EQ(s.Queue(), (std::vector<int>{2}));
@@ -240,8 +240,8 @@ TEST(RecoveryPass, FailedUndoRollsBackWhatThePassUndid)
     s.arm->perform_succeeds = c.arm_relock_succeeds;
     LogCapture log;
     s.Pass();
-    EXPECT_EQ(log.Lines(), (Lines{"Error 1 can try recovery",
-        "ErrorCode: 101700008, recovery error 1 failed, try rollback operation"}));
+    EXPECT_EQ(log.Lines(), (Lines{"INFO Error 1 can try recovery",
+        "ERROR ErrorCode: 101700008, recovery error 1 failed, try rollback operation"}));
     EXPECT_EQ(s.arm->err_set, c.arm_holders);
     EXPECT_EQ(s.arm->undo_calls + s.arm->perform_calls, c.arm_calls);
     EXPECT_EQ(s.wheel->err_set, (std::set<int>{1}));
@@ -264,7 +264,7 @@ TEST(RecoveryPass, ErrorRecordedAgainDuringItsPassTakesAnotherTurn)
   EXPECT_EQ(s.Recorded(), (std::set<int>{1}));
   LogCapture log;
   s.Pass();
-  EXPECT_EQ(log.Lines(), (Lines{"Error 1 can try recovery", "Error 1 recovery success"}));
+  EXPECT_EQ(log.Lines(), (Lines{"INFO Error 1 can try recovery", "INFO Error 1 recovery success"}));
   EXPECT_EQ(s.Calls(), 1);
   EXPECT_TRUE(s.Queue().empty());
 
@@ -282,7 +282,7 @@ TEST(RecoveryPass, WithoutActionsAReleasableErrorIsReleasedWithoutCalls)
   s.node_actions.clear();
   LogCapture log;
   s.Pass();
-  EXPECT_EQ(log.Lines(), (Lines{"Error 1 can try recovery", "Error 1 recovery success"}));
+  EXPECT_EQ(log.Lines(), (Lines{"INFO Error 1 can try recovery", "INFO Error 1 recovery success"}));
   EXPECT_TRUE(s.Queue().empty());
   EXPECT_EQ(s.Calls(), 0);
 }

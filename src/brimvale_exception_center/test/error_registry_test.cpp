@@ -392,10 +392,9 @@ TEST(ErrorRegistry, SpeakFlagWithoutTextIsLoggedAndLeftOutOfTheSpeakTable)
       rclcpp::Parameter("34_need_speak", true),
       rclcpp::Parameter("34_speak_content", "obstacle ahead"),
     });
-  EXPECT_EQ(
-    log.Count(RCUTILS_LOG_SEVERITY_ERROR,
-    "ErrorCode: 101700004, errornum 12 need speke, but speak content is null"), 2);
-  EXPECT_EQ(log.Lines().size(), 2u);
+  const std::string missing_text =
+    "ERROR ErrorCode: 101700004, errornum 12 need speke, but speak content is null";
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{missing_text, missing_text}));
   const std::map<std::string, std::set<std::pair<int, int>>> expected = {
     {"need_pause_task", {{1, 12}}},
     {"need_speak", {{0, 34}}},

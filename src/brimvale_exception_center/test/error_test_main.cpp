@@ -4,6 +4,7 @@
 #include "gtest/gtest.h"
 #include "rclcpp/rclcpp.hpp"
 
+#include "core_support/log_capture.hpp"
 #include "exception_handle_center/exception_handle_center.hpp"
 
 // The registry logs through the process-wide node and the recovery
@@ -16,6 +17,7 @@ int main(int argc, char ** argv)
   const char * ros_args[] = {
     argv[0], "--ros-args", "-p", "location_score_valid_time:=1000000"};
   rclcpp::init(static_cast<int>(sizeof(ros_args) / sizeof(ros_args[0])), ros_args);
+  core_support::LogCapture::Install();
   exception_handle_center::g_node = std::make_shared<exception_handle_center::ExceptionHandleCenter>();
   const int result = RUN_ALL_TESTS();
   exception_handle_center::g_node.reset();

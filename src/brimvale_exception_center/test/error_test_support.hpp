@@ -1,97 +1,39 @@
 #ifndef ERROR_TEST_SUPPORT_HPP_
 #define ERROR_TEST_SUPPORT_HPP_
 
-#include <cstdarg>
-#include <cstdio>
+#include <cstddef>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "core_support/log_capture.hpp"
 #include "rclcpp/rclcpp.hpp"
 #include "rclcpp_lifecycle/lifecycle_node.hpp"
-#include "rcutils/logging.h"
 
 namespace error_test
 {
 
-// Collects the log lines written while it lives, with their severity.
+// The log lines written while it lives, as "<SEVERITY> <message>", DEBUG
+// lines left out. The process-wide capture is installed by the test main.
 class LogCapture
 {
 public:
   LogCapture()
-  {
-    std::lock_guard<std::mutex> lock(Mutex());
-    Current() = this;
-    previous_ = rcutils_logging_get_output_handler();
-    rcutils_logging_set_output_handler(&LogCapture::Handler);
-  }
+  : from_(core_support::LogCapture::Size()) {}
 
-  ~LogCapture()
-  {
-    std::lock_guard<std::mutex> lock(Mutex());
-    rcutils_logging_set_output_handler(previous_);
-    Current() = nullptr;
-  }
-
-  LogCapture(const LogCapture &) = delete;
-  LogCapture & operator=(const LogCapture &) = delete;
-
-  // How often exactly this line was logged at this severity.
-  int Count(int severity, const std::string & text) const
-  {
-    std::lock_guard<std::mutex> lock(Mutex());
-    int count = 0;
-    for (const auto & line : lines_) {
-      count += (line.first == severity && line.second == text) ? 1 : 0;
-    }
-    return count;
-  }
-
-  // Lines at INFO or above; DEBUG lines are not counted.
   std::vector<std::string> Lines() const
   {
-    std::lock_guard<std::mutex> lock(Mutex());
-    std::vector<std::string> texts;
-    for (const auto & line : lines_) {
-      if (line.first >= RCUTILS_LOG_SEVERITY_INFO) {
-        texts.push_back(line.second);
+    std::vector<std::string> lines;
+    for (const auto & line : core_support::LogCapture::Matching("", from_)) {
+      if (line.rfind("DEBUG ", 0) != 0) {
+        lines.push_back(line);
       }
     }
-    return texts;
+    return lines;
   }
 
 private:
-  static std::mutex & Mutex()
-  {
-    static std::mutex mutex;
-    return mutex;
-  }
-
-  static LogCapture *& Current()
-  {
-    static LogCapture * current = nullptr;
-    return current;
-  }
-
-  static void Handler(
-    const rcutils_log_location_t * /*location*/, int severity, const char * /*name*/,
-    rcutils_time_point_value_t /*timestamp*/, const char * format, va_list * args)
-  {
-    char buffer[2048];
-    va_list copy;
-    va_copy(copy, *args);
-    std::vsnprintf(buffer, sizeof(buffer), format, copy);
-    va_end(copy);
-    std::lock_guard<std::mutex> lock(Mutex());
-    if (Current() != nullptr) {
-      Current()->lines_.emplace_back(severity, buffer);
-    }
-  }
-
-  rcutils_logging_output_handler_t previous_;
-  std::vector<std::pair<int, std::string>> lines_;
+  const std::size_t from_;
 };
 
 // A fresh node that sees only the given overrides, so that every case

@@ -50,6 +50,9 @@ public:
   void HandleException();
   void TryRecoveryError();
 
+  // Enters a shared revertible action under its name; the first one stays.
+  void RegisterNodeAction(std::shared_ptr<NonRepeatNodeAction> action);
+
   rclcpp::Service<brimvale_protocol::srv::ExceptionHandleSrv>::SharedPtr exception_handle_service;
   std::string tree_xml;
   BT::BehaviorTreeFactory factory;
