@@ -117,7 +117,11 @@ int main(int argc, char ** argv)
   const char * ros_args[] = {argv[0], "--ros-args", "--params-file", params_file.c_str()};
   rclcpp::init(4, ros_args);
   // Measure the nodes, not the console.
-  rcutils_logging_set_logger_level("exception_handle_center", RCUTILS_LOG_SEVERITY_WARN);
+  if (rcutils_logging_set_logger_level("exception_handle_center", RCUTILS_LOG_SEVERITY_WARN) !=
+    RCUTILS_RET_OK)
+  {
+    std::fprintf(stderr, "cannot set the log level\n");
+  }
 
   g_node = std::make_shared<exception_handle_center::ExceptionHandleCenter>();
   const auto state = g_node->configure();

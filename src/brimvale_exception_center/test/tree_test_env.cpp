@@ -135,7 +135,9 @@ void TreeEnvironment::SetUp()
   LogCapture::Install();
   // The DEBUG line of a revertible node that is ticked again is part of what
   // the tests look at.
-  rcutils_logging_set_logger_level("exception_handle_center", RCUTILS_LOG_SEVERITY_DEBUG);
+  ASSERT_EQ(
+    rcutils_logging_set_logger_level("exception_handle_center", RCUTILS_LOG_SEVERITY_DEBUG),
+    RCUTILS_RET_OK);
 
   exception_handle_center::g_node =
     std::make_shared<exception_handle_center::ExceptionHandleCenter>();
@@ -150,6 +152,8 @@ void TreeEnvironment::SetUp()
   const auto state = exception_handle_center::g_node->configure();
   ASSERT_EQ(state.id(), lifecycle_msgs::msg::State::PRIMARY_STATE_INACTIVE);
   spinner_ = std::thread([this]() {executor_->spin();});
+  // A cancel that comes before spin() starts would be lost.
+  ASSERT_TRUE(WaitFor([this]() {return executor_->is_spinning();}));
 }
 
 void TreeEnvironment::TearDown()

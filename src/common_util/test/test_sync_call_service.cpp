@@ -81,7 +81,7 @@ class FakeServer
 {
 public:
   FakeServer(rclcpp::Node::SharedPtr node, const std::string & name, std::chrono::milliseconds delay)
-  : delay_(delay)
+  : delay_(delay), group_(node->create_callback_group(rclcpp::CallbackGroupType::Reentrant))
   {
     service_ = node->create_service<SetBool>(
       name,
@@ -92,8 +92,7 @@ public:
         response->success = true;
         response->message = request->data ? "on" : "off";
       },
-      rmw_qos_profile_services_default,
-      node->create_callback_group(rclcpp::CallbackGroupType::Reentrant));
+      rmw_qos_profile_services_default, group_);
   }
 
   void set_delay(std::chrono::milliseconds delay) {delay_ = delay;}
@@ -102,6 +101,8 @@ public:
 private:
   std::atomic<std::chrono::milliseconds> delay_;
   std::atomic<int> received_{0};
+  // The node keeps only a weak reference to its groups.
+  rclcpp::CallbackGroup::SharedPtr group_;
   rclcpp::Service<SetBool>::SharedPtr service_;
 };
 
@@ -141,6 +142,8 @@ protected:
     executor_->add_node(node_->get_node_base_interface());
     executor_->add_node(peers_);
     spinner_ = std::thread([this]() {executor_->spin();});
+    // A cancel that comes before spin() starts would be lost.
+    ASSERT_TRUE(WaitFor([this]() {return executor_->is_spinning();}));
     LogCapture::Instance().Clear();
   }
 
@@ -153,15 +156,17 @@ protected:
   // A client in a mutually exclusive group of its own, as the node makes them.
   rclcpp::Client<SetBool>::SharedPtr MakeClient(const std::string & name)
   {
-    return node_->create_client<SetBool>(
-      name, rmw_qos_profile_services_default,
+    client_groups_.push_back(
       node_->create_callback_group(rclcpp::CallbackGroupType::MutuallyExclusive));
+    return node_->create_client<SetBool>(
+      name, rmw_qos_profile_services_default, client_groups_.back());
   }
 
   std::vector<std::string> Errors() {return LogCapture::Instance().ErrorLines();}
 
   rclcpp_lifecycle::LifecycleNode::SharedPtr node_;
   rclcpp::Node::SharedPtr peers_;
+  std::vector<rclcpp::CallbackGroup::SharedPtr> client_groups_;
   std::shared_ptr<rclcpp::executors::MultiThreadedExecutor> executor_;
   std::thread spinner_;
 };
