@@ -27,13 +27,13 @@ public:
   explicit UploadBench(bool reachable)
   : uuid_("BRIMVALE_HARDWARE_UUID", upload_test::kUuid),
     server_(upload_test::ServerKind::Plaintext),
-    session_({"error_upload_server_crt:=",
-        "error_upload_server_address:=" +
-        (reachable ? server_.Address() :
+    session_({upload_test::StringOverride("error_upload_server_crt", ""),
+        upload_test::StringOverride("error_upload_server_address",
+        reachable ? server_.Address() :
         "127.0.0.1:" + std::to_string(upload_test::UnusedPort()))})
   {
     upload_test::LogCapture::CountOnly(true);
-    rcutils_logging_set_logger_level("exception_handle_center", RCUTILS_LOG_SEVERITY_INFO);
+    upload_test::SetNodeLogLevel(RCUTILS_LOG_SEVERITY_INFO);
     exception_handle_center::CreateErrorUploadClient();
     auto error = std::make_shared<exception_handle_center::BrimvaleError>(44, g_node);
     error->status_actions[diag_robot_status::Idle].upload_content = "battery low";

@@ -2,8 +2,13 @@
 // completion logging, the robot id and shutting down with a call in flight.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "upload_test_support.hpp"
@@ -66,8 +71,8 @@ TEST_P(CredentialTest, EachCallLogsOneOutcome)
     ASSERT_TRUE(server->Started());
     address = server->Address();
   }
-  NodeSession session({"error_upload_server_crt:=" + row.crt,
-      "error_upload_server_address:=" + address});
+  NodeSession session({upload_test::StringOverride("error_upload_server_crt", row.crt),
+      upload_test::StringOverride("error_upload_server_address", address)});
   CreateErrorUploadClient();
   const auto client = g_error_upload_client;
   ASSERT_TRUE(client);
@@ -85,12 +90,17 @@ TEST_P(CredentialTest, EachCallLogsOneOutcome)
   if (row.expect == Expect::Success) {
     EXPECT_EQ(LogCapture::Count(kSuccessLine), static_cast<std::size_t>(kCalls));
     EXPECT_EQ(LogCapture::Count(kFailureCode), 0u);
-    const auto received = server->Service().Requests();
-    ASSERT_EQ(received.size(), sent.size());
-    for (std::size_t i = 0; i < sent.size(); ++i) {
-      EXPECT_EQ(received[i].SerializeAsString(), sent[i].SerializeAsString());
-      EXPECT_EQ(received[i].robotid(), upload_test::kRobotId);
+    // Concurrent calls may arrive in any order; each arrives byte for byte.
+    std::multiset<std::string> sent_bytes;
+    std::multiset<std::string> received_bytes;
+    for (const auto & request : sent) {
+      sent_bytes.insert(request.SerializeAsString());
     }
+    for (const auto & request : server->Service().Requests()) {
+      received_bytes.insert(request.SerializeAsString());
+      EXPECT_EQ(request.robotid(), upload_test::kRobotId);
+    }
+    EXPECT_EQ(received_bytes, sent_bytes);
   } else {
     EXPECT_EQ(LogCapture::Count(kSuccessLine), 0u);
     const auto failures = LogCapture::Matching(kFailureCode);
@@ -139,8 +149,9 @@ TEST_P(RobotIdTest, GroupsTheDeviceUuid)
   const RobotIdCase & row = GetParam();
   ScopedEnv uuid("BRIMVALE_HARDWARE_UUID", row.uuid);
   ScopedEnv machine_id("BRIMVALE_HARDWARE_MACHINE_ID_FILE", "/nonexistent/machine-id");
-  NodeSession session({"error_upload_server_crt:=",
-      "error_upload_server_address:=127.0.0.1:" + std::to_string(upload_test::UnusedPort())});
+  NodeSession session({upload_test::StringOverride("error_upload_server_crt", ""),
+      upload_test::StringOverride(
+        "error_upload_server_address", "127.0.0.1:" + std::to_string(upload_test::UnusedPort()))});
 
   if (row.robot_id) {
     CreateErrorUploadClient();
@@ -175,14 +186,25 @@ TEST(ErrorUploadShutdownTest, ReleaseCancelsCallInFlight)
   ScopedEnv uuid("BRIMVALE_HARDWARE_UUID", upload_test::kUuid);
   CloudServer server(ServerKind::Plaintext, /*hold=*/true);
   ASSERT_TRUE(server.Started());
-  NodeSession session({"error_upload_server_crt:=",
-      "error_upload_server_address:=" + server.Address()});
+  NodeSession session({upload_test::StringOverride("error_upload_server_crt", ""),
+      upload_test::StringOverride("error_upload_server_address", server.Address())});
   CreateErrorUploadClient();
   const auto client = g_error_upload_client;
   ASSERT_TRUE(client->AddMsgRemind(MakeRequest(client->robot_id, 1)));
   ASSERT_TRUE(WaitFor([&server] {return server.Service().Requests().size() == 1;}));
 
-  ReleaseErrorUploadClient();
+  // A release that never returns is reported as a failure, not a hung run.
+  std::thread release([] {ReleaseErrorUploadClient();});
+  std::atomic<bool> returned{false};
+  std::thread watchdog([&returned] {
+      if (!WaitFor([&returned] {return returned.load();}, std::chrono::seconds(120))) {
+        std::fprintf(stderr, "ReleaseErrorUploadClient did not return with a call in flight\n");
+        std::_Exit(EXIT_FAILURE);
+      }
+    });
+  release.join();
+  returned = true;
+  watchdog.join();
 
   EXPECT_FALSE(g_error_upload_client);
   const auto failures = LogCapture::Matching(kFailureCode);

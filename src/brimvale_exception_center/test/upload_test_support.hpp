@@ -254,6 +254,19 @@ private:
   std::unique_ptr<grpc::Server> server_;
 };
 
+// "-p" text for a string parameter. Quoted, so that the empty text and a
+// host:port survive the YAML reading of override values.
+inline std::string StringOverride(const std::string & name, const std::string & value)
+{
+  return name + ":=\"" + value + "\"";
+}
+
+inline void SetNodeLogLevel(int severity)
+{
+  const rcutils_ret_t ret = rcutils_logging_set_logger_level("exception_handle_center", severity);
+  (void)ret;  // only a bad logger name or allocation can fail
+}
+
 // ROS started with the given "-p name:=value" overrides, a fresh node in
 // g_node and the log capture in place; undone in reverse on destruction.
 class NodeSession
@@ -273,7 +286,7 @@ public:
     rclcpp::init(static_cast<int>(argv.size()), argv.data());
     LogCapture::Install();
     LogCapture::Clear();
-    rcutils_logging_set_logger_level("exception_handle_center", RCUTILS_LOG_SEVERITY_DEBUG);
+    SetNodeLogLevel(RCUTILS_LOG_SEVERITY_DEBUG);
     exception_handle_center::g_node = std::make_shared<exception_handle_center::ExceptionHandleCenter>();
   }
 

@@ -51,8 +51,8 @@ protected:
     uuid_ = std::make_unique<upload_test::ScopedEnv>("BRIMVALE_HARDWARE_UUID", upload_test::kUuid);
     server_ = std::make_unique<upload_test::CloudServer>(upload_test::ServerKind::Plaintext);
     session_ = std::make_unique<upload_test::NodeSession>(
-      std::vector<std::string>{"error_upload_server_crt:=",
-        "error_upload_server_address:=" + server_->Address()});
+      std::vector<std::string>{upload_test::StringOverride("error_upload_server_crt", ""),
+        upload_test::StringOverride("error_upload_server_address", server_->Address())});
     CreateErrorUploadClient();
 
     ErrorManager & registry = g_node->error_manager;
