@@ -112,14 +112,8 @@ void FakePeers::SetBehaviour(Peer peer, PeerBehaviour behaviour)
   behaviours_[Index(peer)] = behaviour;
 }
 
-std::size_t FakePeers::Requests(Peer peer) const
-{
-  return requests_[Index(peer)].load();
-}
-
 PeerBehaviour FakePeers::Receive(Peer peer, const std::string & description)
 {
-  ++requests_[Index(peer)];
   observer_.OnPeerRequest(peer, description);
   PeerBehaviour behaviour;
   {

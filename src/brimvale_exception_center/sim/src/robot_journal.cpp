@@ -165,22 +165,12 @@ std::size_t RobotJournal::LineCount() const
   return lines_.size();
 }
 
-std::size_t RobotJournal::CountLines(const std::string & text, std::size_t from) const
-{
-  std::lock_guard<std::mutex> lock(mutex_);
-  std::size_t count = 0;
-  for (std::size_t i = from; i < lines_.size(); ++i) {
-    count += Contains(lines_[i], text.c_str()) ? 1 : 0;
-  }
-  return count;
-}
-
 bool RobotJournal::WaitForLine(
   const std::string & text, std::size_t from, std::chrono::milliseconds deadline)
 {
   std::unique_lock<std::mutex> lock(mutex_);
   std::size_t checked = from;
-  return WaitLocked(
+  return changed_.wait_for(
     lock, deadline, [&]() {
       for (; checked < lines_.size(); ++checked) {
         if (Contains(lines_[checked], text.c_str())) {
@@ -191,16 +181,10 @@ bool RobotJournal::WaitForLine(
     });
 }
 
-DeliveryProgress RobotJournal::Progress() const
-{
-  std::lock_guard<std::mutex> lock(mutex_);
-  return progress_;
-}
-
 bool RobotJournal::WaitForDeliveries(std::chrono::milliseconds deadline)
 {
   std::unique_lock<std::mutex> lock(mutex_);
-  return WaitLocked(
+  return changed_.wait_for(
     lock, deadline, [this]() {
       const DeliveryProgress & p = progress_;
       // A server answers only after it has taken the request in, so every
@@ -234,13 +218,6 @@ void RobotJournal::AddDeliveryLocked(
 std::size_t RobotJournal::LastLineLocked() const
 {
   return lines_.empty() ? 0 : lines_.size() - 1;
-}
-
-bool RobotJournal::WaitLocked(
-  std::unique_lock<std::mutex> & lock, std::chrono::milliseconds deadline,
-  const std::function<bool()> & done)
-{
-  return changed_.wait_for(lock, deadline, done);
 }
 
 }  // namespace sim

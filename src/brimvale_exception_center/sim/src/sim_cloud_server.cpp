@@ -91,12 +91,6 @@ void SimCloudServer::Stop()
   }
 }
 
-bool SimCloudServer::Running() const
-{
-  std::lock_guard<std::mutex> lock(mutex_);
-  return server_ != nullptr;
-}
-
 void SimCloudServer::SetBehaviour(CloudBehaviour behaviour)
 {
   std::lock_guard<std::mutex> lock(mutex_);

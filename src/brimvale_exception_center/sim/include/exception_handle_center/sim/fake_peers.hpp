@@ -2,7 +2,6 @@
 #define EXCEPTION_HANDLE_CENTER__SIM__FAKE_PEERS_HPP_
 
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <mutex>
@@ -44,7 +43,6 @@ public:
   void SetBehaviour(Peer peer, PeerBehaviour behaviour);
   // An offline peer has no service: the node's calls find no server.
   void SetOnline(Peer peer, bool online);
-  std::size_t Requests(Peer peer) const;
 
   static const char * ServiceName(Peer peer);
 
@@ -63,7 +61,6 @@ private:
   rclcpp::CallbackGroup::SharedPtr group_;
   mutable std::mutex mutex_;
   std::array<PeerBehaviour, kPeers> behaviours_{};
-  std::array<std::atomic<std::size_t>, kPeers> requests_{};
   std::array<rclcpp::ServiceBase::SharedPtr, kPeers> services_{};
 };
 

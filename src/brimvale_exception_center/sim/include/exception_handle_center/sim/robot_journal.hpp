@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -24,18 +23,6 @@ struct RobotAction
 {
   std::string who;
   std::string what;
-};
-
-// How far the asynchronous deliveries have come: the node announces each
-// event and upload in its log just before it sends it.
-struct DeliveryProgress
-{
-  std::size_t events_announced{0};
-  std::size_t events_received{0};
-  std::size_t uploads_announced{0};
-  std::size_t uploads_received{0};
-  std::size_t uploads_succeeded{0};
-  std::size_t uploads_failed{0};
 };
 
 // The ordered record of what the robot did.
@@ -62,17 +49,26 @@ public:
 
   // Node log lines seen so far; a mark for the waits below.
   std::size_t LineCount() const;
-  // Lines from `from` on containing `text`.
-  std::size_t CountLines(const std::string & text, std::size_t from = 0) const;
   bool WaitForLine(
     const std::string & text, std::size_t from, std::chrono::milliseconds deadline);
 
-  DeliveryProgress Progress() const;
   // Waits until every announced event and upload has arrived and every
   // upload has been answered.
   bool WaitForDeliveries(std::chrono::milliseconds deadline);
 
 private:
+  // How far the asynchronous deliveries have come: the node announces each
+  // event and upload in its log just before it sends it.
+  struct DeliveryProgress
+  {
+    std::size_t events_announced{0};
+    std::size_t events_received{0};
+    std::size_t uploads_announced{0};
+    std::size_t uploads_received{0};
+    std::size_t uploads_succeeded{0};
+    std::size_t uploads_failed{0};
+  };
+
   // Where an action stands among the node's log lines: at a line itself, just
   // after the line that announced it, or after the last line logged before it
   // arrived. Ties go by arrival.
@@ -91,9 +87,6 @@ private:
   void AddDeliveryLocked(
     std::deque<std::size_t> & announcements, std::string who, std::string what);
   std::size_t LastLineLocked() const;
-  bool WaitLocked(
-    std::unique_lock<std::mutex> & lock, std::chrono::milliseconds deadline,
-    const std::function<bool()> & done);
 
   mutable std::mutex mutex_;
   std::condition_variable changed_;

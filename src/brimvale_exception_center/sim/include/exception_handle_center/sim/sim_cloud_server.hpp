@@ -41,7 +41,6 @@ public:
   bool Start();
   // Cancels the calls in progress and stops listening.
   void Stop();
-  bool Running() const;
 
   void SetBehaviour(CloudBehaviour behaviour);
   std::string Address() const;
