@@ -159,7 +159,22 @@ void Settle()
       }));
 }
 
-uint8_t Deactivate() {return g_node->deactivate().id();}
+// An executor thread in the middle of a scan may hold a dropped subscription a
+// moment longer, and a fault published meanwhile would reach it as well as
+// the next activation's: wait until the dropped one is gone.
+bool DroppedSubscriptionGone(const std::weak_ptr<void> & subscription)
+{
+  return WaitUntil([&] {return subscription.expired();});
+}
+
+uint8_t Deactivate()
+{
+  const std::weak_ptr<void> subscription = ExceptionSub::GetInstance()->subscription;
+  const auto state = g_node->deactivate().id();
+  EXPECT_TRUE(DroppedSubscriptionGone(subscription));
+  return state;
+}
+
 uint8_t Activate() {return g_node->activate().id();}
 
 class MainRoad : public ::testing::Test
@@ -381,8 +396,10 @@ TEST_F(MainRoad, LifecycleServicesDriveDeactivateAndActivateWhileSpinning)
       return result.future.get()->current_state.id;
     };
 
+  const std::weak_ptr<void> subscription = ExceptionSub::GetInstance()->subscription;
   EXPECT_TRUE(change_state(Transition::TRANSITION_DEACTIVATE));
   EXPECT_EQ(state(), State::PRIMARY_STATE_INACTIVE);
+  EXPECT_TRUE(DroppedSubscriptionGone(subscription));
   EXPECT_FALSE(Pool());
   EXPECT_FALSE(g_node->exception_handle_service);
 
@@ -390,7 +407,9 @@ TEST_F(MainRoad, LifecycleServicesDriveDeactivateAndActivateWhileSpinning)
   EXPECT_EQ(state(), State::PRIMARY_STATE_ACTIVE);
   const auto mark = LogCapture::Size();
   PublishFault(4103);
+  // The dispatcher logs the hand-over after waking the worker: wait for both.
   EXPECT_TRUE(Probe::WaitForSeen(1));
+  ASSERT_TRUE(LogCapture::WaitFor("Handle error : 4103", 1, mark));
   EXPECT_EQ(HandledSince(mark), (std::vector<int>{4103}));
 }
 
@@ -521,6 +540,7 @@ TEST_F(MainRoad, ThrowingTickReleasesTheErrorAndTheWorker)
     PublishFault(errornum);
   }
   ASSERT_TRUE(Probe::WaitForSeen(5));
+  ASSERT_TRUE(LogCapture::WaitFor("Handle error : ", 5, mark));
   EXPECT_EQ(HandledSince(mark), (std::vector<int>{4666, 4666, 4101, 4102, 4103}));
   EXPECT_EQ(LogCapture::Count("ErrorCode: 101700033", mark), 2u);
 }

@@ -2,6 +2,7 @@
 // work ends with status 255, the reason in the log and the line on standard
 // output; a started node ends at once on SIGINT.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -128,6 +129,34 @@ bool Pump(Child & run, const std::string & until, std::chrono::seconds deadline 
   return true;
 }
 
+// Counts the process's threads whose name starts with `name` (threads take
+// the program's name, cut to 15 characters, unless they set their own).
+bool WaitForThreads(pid_t pid, const std::string & name, std::size_t count)
+{
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  const auto end = std::chrono::steady_clock::now() + 60s;
+  while (std::chrono::steady_clock::now() < end) {
+    std::size_t found = 0;
+    DIR * dir = opendir(tasks.c_str());
+    if (dir == nullptr) {
+      return false;
+    }
+    while (const dirent * entry = readdir(dir)) {
+      if (entry->d_name[0] != '.' &&
+        ReadFile(tasks + "/" + entry->d_name + "/comm").rfind(name, 0) == 0)
+      {
+        ++found;
+      }
+    }
+    closedir(dir);
+    if (found >= count) {
+      return true;
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+  return false;
+}
+
 void Reap(Child & run)
 {
   int status = 0;
@@ -199,6 +228,10 @@ TEST(Process, SigintAfterStartUpKillsTheProcess)
   // The installed tree with the system's node types, as on the robot.
   Child run = Start(WriteParams("started", {}, {}));
   ASSERT_TRUE(Pump(run, "ExceptionHandleCenter activated")) << run.err;
+  // The activation line comes before start-up has replaced ROS's signal
+  // handling; the executor's threads start right after. Wait for them: the
+  // main thread, the three workers and seven more executor threads.
+  ASSERT_TRUE(WaitForThreads(run.pid, "exception_handl", 11));
   const auto lines_before = run.err.size();
   ASSERT_EQ(kill(run.pid, SIGINT), 0);
   Pump(run, "");
