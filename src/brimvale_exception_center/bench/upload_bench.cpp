@@ -3,6 +3,8 @@
 // and how many completions per second the completion thread finishes.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdarg>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +17,20 @@
 
 namespace
 {
+
+// Completion lines counted by their format, without formatting or keeping
+// them: the benchmark produces far too many to keep.
+std::atomic<std::size_t> g_completions{0};
+
+void CountCompletions(
+  const rcutils_log_location_t *, int, const char *, rcutils_time_point_value_t,
+  const char * format, va_list *)
+{
+  const std::string text(format);
+  if (text == "Error upload success" || text.find("AsyncCompleteRpc") != std::string::npos) {
+    ++g_completions;
+  }
+}
 
 using exception_handle_center::g_error_upload_client;
 using exception_handle_center::g_node;
@@ -32,7 +48,7 @@ public:
         reachable ? server_.Address() :
         "127.0.0.1:" + std::to_string(upload_test::UnusedPort()))})
   {
-    upload_test::LogCapture::CountOnly(true);
+    rcutils_logging_set_output_handler(&CountCompletions);
     upload_test::SetNodeLogLevel(RCUTILS_LOG_SEVERITY_INFO);
     exception_handle_center::CreateErrorUploadClient();
     auto error = std::make_shared<exception_handle_center::BrimvaleError>(44, g_node);
@@ -52,7 +68,6 @@ public:
   ~UploadBench()
   {
     exception_handle_center::ReleaseErrorUploadClient();
-    upload_test::LogCapture::CountOnly(false);
   }
 
   BT::Tree & Tree() {return tree_;}
@@ -87,12 +102,12 @@ void BM_Completions(benchmark::State & state)
   request.set_msg("battery low");
   constexpr std::size_t kBatch = 1000;
   for (auto _ : state) {
-    const std::size_t before = upload_test::LogCapture::Completions();
+    const std::size_t before = g_completions.load();
     for (std::size_t i = 0; i < kBatch; ++i) {
       client->AddMsgRemind(request);
     }
     upload_test::WaitFor(
-      [before] {return upload_test::LogCapture::Completions() >= before + kBatch;},
+      [before] {return g_completions.load() >= before + kBatch;},
       std::chrono::seconds(120));
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kBatch));

@@ -19,7 +19,7 @@ namespace
 {
 
 using upload_test::CloudServer;
-using upload_test::LogCapture;
+using upload_test::LogWindow;
 using upload_test::NodeSession;
 using upload_test::ScopedEnv;
 using upload_test::ServerKind;
@@ -39,9 +39,9 @@ robot_api_server::AddMsgRemindReq MakeRequest(const std::string & robot_id, int 
   return request;
 }
 
-std::size_t Outcomes()
+std::size_t Outcomes(const LogWindow & log)
 {
-  return LogCapture::Count(kSuccessLine) + LogCapture::Count(kFailureCode);
+  return log.Count(kSuccessLine) + log.Count(kFailureCode);
 }
 
 enum class Expect { Success, Failure };
@@ -73,6 +73,7 @@ TEST_P(CredentialTest, EachCallLogsOneOutcome)
   }
   NodeSession session({upload_test::StringOverride("error_upload_server_crt", row.crt),
       upload_test::StringOverride("error_upload_server_address", address)});
+  const LogWindow log;
   CreateErrorUploadClient();
   const auto client = g_error_upload_client;
   ASSERT_TRUE(client);
@@ -83,13 +84,13 @@ TEST_P(CredentialTest, EachCallLogsOneOutcome)
     sent.push_back(MakeRequest(client->robot_id, i));
     ASSERT_TRUE(client->AddMsgRemind(sent.back()));
   }
-  ASSERT_TRUE(WaitFor([] {return Outcomes() >= kCalls;}));
+  ASSERT_TRUE(WaitFor([&log] {return Outcomes(log) >= kCalls;}));
   // Joining the completion thread: nothing can be logged after this.
   ReleaseErrorUploadClient();
 
   if (row.expect == Expect::Success) {
-    EXPECT_EQ(LogCapture::Count(kSuccessLine), static_cast<std::size_t>(kCalls));
-    EXPECT_EQ(LogCapture::Count(kFailureCode), 0u);
+    EXPECT_EQ(log.Count(kSuccessLine), static_cast<std::size_t>(kCalls));
+    EXPECT_EQ(log.Count(kFailureCode), 0u);
     // Concurrent calls may arrive in any order; each arrives byte for byte.
     std::multiset<std::string> sent_bytes;
     std::multiset<std::string> received_bytes;
@@ -102,8 +103,8 @@ TEST_P(CredentialTest, EachCallLogsOneOutcome)
     }
     EXPECT_EQ(received_bytes, sent_bytes);
   } else {
-    EXPECT_EQ(LogCapture::Count(kSuccessLine), 0u);
-    const auto failures = LogCapture::Matching(kFailureCode);
+    EXPECT_EQ(log.Count(kSuccessLine), 0u);
+    const auto failures = log.Matching(kFailureCode);
     ASSERT_EQ(failures.size(), static_cast<std::size_t>(kCalls));
     for (const auto & line : failures) {
       EXPECT_EQ(line.find("ErrorUploadClient::AsyncCompleteRpc error code : 0,"), std::string::npos);
@@ -113,9 +114,9 @@ TEST_P(CredentialTest, EachCallLogsOneOutcome)
       }
     }
   }
-  EXPECT_EQ(LogCapture::Count(kInsecureLine), row.insecure_line ? 1u : 0u);
+  EXPECT_EQ(log.Count(kInsecureLine), row.insecure_line ? 1u : 0u);
   // The certificate file is read, never echoed.
-  EXPECT_EQ(LogCapture::Count("BEGIN CERTIFICATE"), 0u);
+  EXPECT_EQ(log.Count("BEGIN CERTIFICATE"), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -152,17 +153,18 @@ TEST_P(RobotIdTest, GroupsTheDeviceUuid)
   NodeSession session({upload_test::StringOverride("error_upload_server_crt", ""),
       upload_test::StringOverride(
         "error_upload_server_address", "127.0.0.1:" + std::to_string(upload_test::UnusedPort()))});
+  const LogWindow log;
 
   if (row.robot_id) {
     CreateErrorUploadClient();
     ASSERT_TRUE(g_error_upload_client);
     EXPECT_EQ(g_error_upload_client->robot_id, row.robot_id);
-    EXPECT_EQ(LogCapture::Count(std::string("robot id : ") + row.robot_id), 1u);
+    EXPECT_EQ(log.Count(std::string("robot id : ") + row.robot_id), 1u);
   } else {
     EXPECT_THROW(CreateErrorUploadClient(), std::out_of_range);
     EXPECT_FALSE(g_error_upload_client);
-    EXPECT_EQ(LogCapture::Count("ErrorCode: 101700021, "), 1u);
-    EXPECT_EQ(LogCapture::Count("robot id : "), 0u);
+    EXPECT_EQ(log.Count("ErrorCode: 101700021, "), 1u);
+    EXPECT_EQ(log.Count("robot id : "), 0u);
   }
 }
 
@@ -188,6 +190,7 @@ TEST(ErrorUploadShutdownTest, ReleaseCancelsCallInFlight)
   ASSERT_TRUE(server.Started());
   NodeSession session({upload_test::StringOverride("error_upload_server_crt", ""),
       upload_test::StringOverride("error_upload_server_address", server.Address())});
+  const LogWindow log;
   CreateErrorUploadClient();
   const auto client = g_error_upload_client;
   ASSERT_TRUE(client->AddMsgRemind(MakeRequest(client->robot_id, 1)));
@@ -207,7 +210,7 @@ TEST(ErrorUploadShutdownTest, ReleaseCancelsCallInFlight)
   watchdog.join();
 
   EXPECT_FALSE(g_error_upload_client);
-  const auto failures = LogCapture::Matching(kFailureCode);
+  const auto failures = log.Matching(kFailureCode);
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_NE(failures[0].find("AsyncCompleteRpc error code : 1, "), std::string::npos)
     << failures[0];

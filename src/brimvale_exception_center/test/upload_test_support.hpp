@@ -8,9 +8,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -27,116 +27,38 @@
 #include "cloud/robot_api_server.grpc.pb.h"
 #include "exception_handle_center/exception_handle_center.hpp"
 #include "exception_handle_center/grpc/error_upload.hpp"
+#include "core_support/log_capture.hpp"
 #include "rcutils/logging.h"
 
 namespace upload_test
 {
 
-struct LogLine
-{
-  int severity;
-  std::string text;
-};
-
-// Collects the node's log lines through rcutils' output handler.
-class LogCapture
+// The captured log lines from the moment the window was opened (or
+// restarted) on, each read "<SEVERITY> <message>".
+class LogWindow
 {
 public:
-  static void Install()
-  {
-    rcutils_logging_set_output_handler(&LogCapture::Handle);
-  }
+  LogWindow()
+  : from_(core_support::LogCapture::Size()) {}
 
-  static void Clear()
-  {
-    std::lock_guard<std::mutex> lock(mutex());
-    lines().clear();
-  }
+  void Restart() {from_ = core_support::LogCapture::Size();}
 
-  static std::vector<LogLine> Lines()
+  std::vector<std::string> Lines() const
   {
-    std::lock_guard<std::mutex> lock(mutex());
-    return lines();
+    const auto all = core_support::LogCapture::Lines();
+    return std::vector<std::string>(all.begin() + std::min(from_, all.size()), all.end());
   }
-
-  static std::size_t Count(const std::string & part)
+  std::vector<std::string> Matching(const std::string & text) const
   {
-    std::size_t count = 0;
-    for (const auto & line : Lines()) {
-      count += line.text.find(part) != std::string::npos;
-    }
-    return count;
+    return core_support::LogCapture::Matching(text, from_);
   }
-
-  static std::vector<std::string> Matching(const std::string & part)
+  std::size_t Count(const std::string & text) const
   {
-    std::vector<std::string> found;
-    for (const auto & line : Lines()) {
-      if (line.text.find(part) != std::string::npos) {
-        found.push_back(line.text);
-      }
-    }
-    return found;
-  }
-
-  // Counts completion lines only, for the benchmark, which must not keep
-  // every line it produces.
-  static void CountOnly(bool count_only)
-  {
-    std::lock_guard<std::mutex> lock(mutex());
-    count_only_flag() = count_only;
-  }
-
-  static std::size_t Completions()
-  {
-    std::lock_guard<std::mutex> lock(mutex());
-    return completions();
+    return core_support::LogCapture::Count(text, from_);
   }
 
 private:
-  static void Handle(
-    const rcutils_log_location_t *, int severity, const char * name, rcutils_time_point_value_t,
-    const char * format, va_list * args)
-  {
-    // Only the node's own lines; the libraries' lines would blur the counts.
-    if (name == nullptr || std::string(name) != "exception_handle_center") {
-      return;
-    }
-    va_list copy;
-    va_copy(copy, *args);
-    char buffer[2048];
-    std::vsnprintf(buffer, sizeof(buffer), format, copy);
-    va_end(copy);
-    std::lock_guard<std::mutex> lock(mutex());
-    const std::string text(buffer);
-    if (text == "Error upload success" || text.find("101700014") != std::string::npos) {
-      ++completions();
-    }
-    if (!count_only_flag()) {
-      lines().push_back({severity, text});
-    }
-  }
-
-  static std::mutex & mutex()
-  {
-    static std::mutex m;
-    return m;
-  }
-  static std::vector<LogLine> & lines()
-  {
-    static std::vector<LogLine> l;
-    return l;
-  }
-  static bool & count_only_flag()
-  {
-    static bool flag = false;
-    return flag;
-  }
-  static std::size_t & completions()
-  {
-    static std::size_t count = 0;
-    return count;
-  }
+  std::size_t from_;
 };
 
 // Polls until done() holds; generous, because the machine is shared.
@@ -284,8 +206,7 @@ public:
       argv.push_back(arg.c_str());
     }
     rclcpp::init(static_cast<int>(argv.size()), argv.data());
-    LogCapture::Install();
-    LogCapture::Clear();
+    core_support::LogCapture::Install();
     SetNodeLogLevel(RCUTILS_LOG_SEVERITY_DEBUG);
     exception_handle_center::g_node = std::make_shared<exception_handle_center::ExceptionHandleCenter>();
   }

@@ -23,8 +23,7 @@ namespace
 
 using brimvale_protocol::msg::RobotEvent;
 using diag_robot_status::DiagRobotStatus;
-using upload_test::LogCapture;
-using upload_test::LogLine;
+using upload_test::LogWindow;
 using upload_test::WaitFor;
 
 constexpr int kMarkerCode = -1;
@@ -102,7 +101,7 @@ protected:
 
   void SetUp() override
   {
-    LogCapture::Clear();
+    log_.Restart();
     std::lock_guard<std::mutex> lock(events_mutex_);
     events_.clear();
   }
@@ -152,6 +151,7 @@ protected:
     return events;
   }
 
+  LogWindow log_;
   static std::unique_ptr<upload_test::ScopedEnv> uuid_;
   static std::unique_ptr<upload_test::CloudServer> server_;
   static std::unique_ptr<upload_test::NodeSession> session_;
@@ -175,8 +175,9 @@ std::thread TreeNodeTest::spin_thread_;
 std::mutex TreeNodeTest::events_mutex_;
 std::vector<RobotEvent> TreeNodeTest::events_;
 
-constexpr int kInfo = RCUTILS_LOG_SEVERITY_INFO;
-constexpr int kDebug = RCUTILS_LOG_SEVERITY_DEBUG;
+// Captured lines read "<SEVERITY> <message>".
+std::string Info(const std::string & text) {return "INFO " + text;}
+std::string Debug(const std::string & text) {return "DEBUG " + text;}
 
 struct EventCase
 {
@@ -188,7 +189,7 @@ struct EventCase
   BT::NodeStatus result;
   std::optional<int> code;         // the one event published, if any
   std::string param;
-  std::vector<LogLine> lines;      // every line of the tick, in order
+  std::vector<std::string> lines;  // every line of the tick, in order
 };
 
 class EventTest : public TreeNodeTest, public ::testing::WithParamInterface<EventCase> {};
@@ -210,12 +211,7 @@ TEST_P(EventTest, PublishesTheConfiguredEvent)
   } else {
     EXPECT_TRUE(events.empty());
   }
-  const auto lines = LogCapture::Lines();
-  ASSERT_EQ(lines.size(), row.lines.size());
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    EXPECT_EQ(lines[i].text, row.lines[i].text);
-    EXPECT_EQ(lines[i].severity, row.lines[i].severity) << lines[i].text;
-  }
+  EXPECT_EQ(log_.Lines(), row.lines);
 }
 
 const auto S = BT::NodeStatus::SUCCESS;
@@ -226,35 +222,35 @@ INSTANTIATE_TEST_SUITE_P(
   Upload, EventTest,
   ::testing::Values(
     EventCase{"SpeakIdle", "Speak", 42, DiagRobotStatus::Idle, kBb, S, 60000, kSpeakText,
-      {{kInfo, "errornum 42, do speak action"},
-        {kDebug, "Error 42 speak content is \"" + kSpeakText + "\""}}},
+      {Info("errornum 42, do speak action"),
+        Debug("Error 42 speak content is \"" + kSpeakText + "\"")}},
     EventCase{"SpeakClearedStatus", "Speak", 42, DiagRobotStatus::None, kBb, S, 60000, "cleared",
-      {{kInfo, "errornum 42, do speak action"},
-        {kDebug, "Error 42 speak content is \"cleared\""}}},
+      {Info("errornum 42, do speak action"),
+        Debug("Error 42 speak content is \"cleared\"")}},
     EventCase{"DisplayIdle", "Display", 42, DiagRobotStatus::Idle, kBb, S, 60001, kDisplayParam42,
-      {{kInfo, "errornum 42, do display action"},
-        {kInfo, "Error 42 display content is \"ABC\""}}},
+      {Info("errornum 42, do display action"),
+        Info("Error 42 display content is \"ABC\"")}},
     EventCase{"SpeakStatusWithoutEntry", "Speak", 42, DiagRobotStatus::Map2d, kBb, F, {}, "",
-      {{kInfo, "errornum 42, do speak action"},
-        {kInfo, "can not find error 42 in speak err list"}}},
+      {Info("errornum 42, do speak action"),
+        Info("can not find error 42 in speak err list")}},
     EventCase{"DisplayErrorNotListed", "Display", 7, DiagRobotStatus::Idle, kBb, F, {}, "",
-      {{kInfo, "errornum 7, do display action"},
-        {kInfo, "can not find error 7 in display err list"}}},
+      {Info("errornum 7, do display action"),
+        Info("can not find error 7 in display err list")}},
     EventCase{"DisplayEmptyText", "Display", 42, DiagRobotStatus::NoMapWork, kBb, F, {}, "",
-      {{kInfo, "errornum 42, do display action"},
-        {kInfo, "Error 42 display content is null"}}},
+      {Info("errornum 42, do display action"),
+        Info("Error 42 display content is null")}},
     EventCase{"UploadStatusWithoutEntry", "Upload", 44, DiagRobotStatus::NoMapWork, kBb, F, {}, "",
-      {{kDebug, "errornum 44, do upload action"},
-        {kInfo, "can not find error 44 in upload err list"}}},
+      {Debug("errornum 44, do upload action"),
+        Info("can not find error 44 in upload err list")}},
     EventCase{"UploadEmptyText", "Upload", 44, DiagRobotStatus::Map2d, kBb, F, {}, "",
-      {{kDebug, "errornum 44, do upload action"},
-        {kInfo, "Error 44 upload content is null"}}},
+      {Debug("errornum 44, do upload action"),
+        Info("Error 44 upload content is null")}},
     EventCase{"NoCurrentError", "Speak", std::nullopt, DiagRobotStatus::Idle, kBb, S, {}, "",
-      {{kInfo, "get cur_err failed, ignored"}}},
+      {Info("get cur_err failed, ignored")}},
     // A status given as a literal can never be read: there is no text
     // conversion for it.
     EventCase{"StatusLiteral", "Display", 42, DiagRobotStatus::Idle, "1", S, {}, "",
-      {{kInfo, "errornum 42, do display action"}, {kInfo, "get robot_status failed, ignored"}}}),
+      {Info("errornum 42, do display action"), Info("get robot_status failed, ignored")}}),
   [](const ::testing::TestParamInfo<EventCase> & info) {return info.param.name;});
 
 // The request carries the client's robot id, the mapped level and the text.
@@ -282,11 +278,13 @@ TEST_F(TreeNodeTest, UploadSendsLevelMappedRequest)
     EXPECT_EQ(request.msg(), kUploadMsg44);
   }
   error->level = 0;
-  ASSERT_TRUE(WaitFor([&sent] {return LogCapture::Count("Error upload success") == sent;}));
+  ASSERT_TRUE(WaitFor([this, &sent] {return log_.Count("Error upload success") == sent;}));
   // With the logger at INFO a successful upload tick would show nothing.
-  for (const auto & line : LogCapture::Lines()) {
-    if (line.text.rfind("errornum 44", 0) == 0 || line.text.rfind("Error 44", 0) == 0) {
-      EXPECT_EQ(line.severity, kDebug) << line.text;
+  for (const auto & line : log_.Lines()) {
+    if (line.find(" errornum 44") != std::string::npos ||
+      line.find(" Error 44") != std::string::npos)
+    {
+      EXPECT_EQ(line.rfind("DEBUG ", 0), 0u) << line;
     }
   }
 }
@@ -311,7 +309,7 @@ TEST_F(TreeNodeTest, SpeakSurvivesPublisherDroppedMidTick)
   done = true;
   toggler.join();
   const std::size_t dropped =
-    LogCapture::Count("robot_event publisher is gone, speak event of error 42 dropped");
+    log_.Count("robot_event publisher is gone, speak event of error 42 dropped");
   EXPECT_EQ(static_cast<std::size_t>(published) + dropped, 500u);
   EXPECT_EQ(EventsSoFar().size(), static_cast<std::size_t>(published));
 }
@@ -324,7 +322,7 @@ TEST_F(TreeNodeTest, UploadWithoutClientIsDropped)
     std::atomic_exchange(&g_error_upload_client, std::shared_ptr<ErrorUploadClient>());
   EXPECT_EQ(TickOnce("Upload", 44, DiagRobotStatus::Idle), F);
   std::atomic_store(&g_error_upload_client, client);
-  EXPECT_EQ(LogCapture::Count("upload client is gone, upload of error 44 dropped"), 1u);
+  EXPECT_EQ(log_.Count("upload client is gone, upload of error 44 dropped"), 1u);
   EXPECT_EQ(server_->Service().Requests().size(), sent_before);
 }
 
