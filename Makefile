@@ -2,8 +2,13 @@
 #
 #   make build   install missing Debian packages, then colcon build
 #   make test    build, colcon test, then the results and one summary line
-#   make run     build, then start the exception_handle_center node
+#   make run     build, then run the simulated robot: the real node with fake
+#                peers, state publishers and a cloud server in one process,
+#                through a scripted fault scenario (SIM_ARGS=--log adds the
+#                node's own log lines)
+#   make run-node  build, then start the bare exception_handle_center node
 #                (ROS arguments through ARGS="--ros-args -p name:=value ...")
+#   make bench   build, then run the node's benchmarks (performance report)
 #   make clean   remove build/, install/ and log/
 #
 # ROBOT=1 builds on a robot with ROS 2 Humble and BehaviorTree.CPP 3.8
@@ -41,8 +46,10 @@ COLCON_TEST := MAKEFLAGS=-j$(JOBS) colcon test $(COLCON_PATHS) $(COLCON_SELECT) 
 	--parallel-workers $(JOBS) $(COLCON_EVENTS) --return-code-on-test-failure
 
 NODE := install/brimvale_exception_center/lib/brimvale_exception_center/exception_handle_center
+SIM := install/brimvale_exception_center/lib/brimvale_exception_center/exception_handle_center_sim
+SIM_ARGS ?=
 
-.PHONY: build test run deps clean
+.PHONY: build test run run-node bench deps clean
 
 deps:
 ifeq ($(ROBOT),)
@@ -60,13 +67,13 @@ test: build
 	exit $$status
 
 run: build
-	@if [[ -x $(NODE) ]]; then \
-	  set +u; source install/setup.bash; set -u; \
-	  exec $(NODE) $(ARGS); \
-	else \
-	  echo "exception_handle_center is not in this build yet; built packages:"; \
-	  colcon list $(COLCON_PATHS) $(COLCON_SELECT) --names-only; \
-	fi
+	@set +u; source install/setup.bash; set -u; exec $(SIM) $(SIM_ARGS)
+
+run-node: build
+	@set +u; source install/setup.bash; set -u; exec $(NODE) $(ARGS)
+
+bench: build
+	@scripts/perf-report build
 
 clean:
 	rm -rf build install log

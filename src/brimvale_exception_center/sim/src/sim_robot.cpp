@@ -11,7 +11,7 @@
 
 #include "exception_handle_center/exception_handle_center.hpp"
 #include "exception_handle_center/grpc/error_upload.hpp"
-#include "node_init.hpp"
+#include "exception_handle_center/node_init.hpp"
 
 namespace exception_handle_center
 {
