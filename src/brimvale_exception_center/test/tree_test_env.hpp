@@ -80,9 +80,17 @@ public:
       rmw_qos_profile_services_default, group_);
   }
 
+  // Withdraws the service. An executor thread may still hold it for a moment
+  // after a request it has just served; the name stays offered until that
+  // reference goes, so wait for it (bounded) before a case expects absence.
   void Stop()
   {
+    std::weak_ptr<rclcpp::Service<ServiceT>> gone = service_;
     service_.reset();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!gone.expired() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     requests_.clear();
   }
