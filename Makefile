@@ -48,6 +48,9 @@ COLCON_TEST := MAKEFLAGS=-j$(JOBS) colcon test $(COLCON_PATHS) $(COLCON_SELECT) 
 # in trees of their own so that they never mix with the normal build. Any
 # report fails its test: ASan and UBSan stop the process at the first error,
 # LeakSanitizer and TSan report at exit with a failing exit status.
+# -O1 and line tables only: reports keep their file:line stacks, and the
+# sanitized trees compile in little more than half the time of -O2 -g.
+SANITIZER_OPT := -O1 -g1 -DNDEBUG
 ASAN_FLAGS := -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
 TSAN_FLAGS := -fsanitize=thread -fno-omit-frame-pointer
 SANITIZER_ENV := \
@@ -66,6 +69,7 @@ sanitizer_build = MAKEFLAGS=-j$(JOBS) colcon build $(COLCON_PATHS) $(COLCON_SELE
 	--build-base build-$(1) --install-base install-$(1) \
 	--parallel-workers $(JOBS) $(COLCON_EVENTS) \
 	--cmake-args -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPython3_EXECUTABLE=/usr/bin/python3 \
+	  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$(SANITIZER_OPT)" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(SANITIZER_OPT)" \
 	  "-DCMAKE_C_FLAGS=$(2)" "-DCMAKE_CXX_FLAGS=$(2)" \
 	  "-DCMAKE_EXE_LINKER_FLAGS=$(2)" "-DCMAKE_SHARED_LINKER_FLAGS=$(2)" \
 	  "-DCMAKE_MODULE_LINKER_FLAGS=$(2)"
