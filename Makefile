@@ -9,7 +9,11 @@
 #   make run-node  build, then start the bare exception_handle_center node
 #                (ROS arguments through ARGS="--ros-args -p name:=value ...")
 #   make bench   build, then run the node's benchmarks (performance report)
-#   make clean   remove build/, install/ and log/
+#   make test-asan  the whole suite built with AddressSanitizer and
+#                UndefinedBehaviorSanitizer, in build-asan/ and install-asan/
+#   make test-tsan  the concurrency tests built with ThreadSanitizer, in
+#                build-tsan/ and install-tsan/ (suppressions: scripts/tsan.supp)
+#   make clean   remove build/, install/, log/ and the sanitizer trees
 #
 # ROBOT=1 builds on a robot with ROS 2 Humble and BehaviorTree.CPP 3.8
 # installed (source /opt/ros/humble/setup.bash first): it installs no Debian
@@ -45,11 +49,51 @@ COLCON_BUILD := MAKEFLAGS=-j$(JOBS) colcon build $(COLCON_PATHS) $(COLCON_SELECT
 COLCON_TEST := MAKEFLAGS=-j$(JOBS) colcon test $(COLCON_PATHS) $(COLCON_SELECT) \
 	--parallel-workers $(JOBS) $(COLCON_EVENTS) --return-code-on-test-failure
 
+# Sanitizer builds: the same packages, compiled and linked with the sanitizer,
+# in trees of their own so that they never mix with the normal build. Any
+# report fails its test: ASan and UBSan stop the process at the first error,
+# LeakSanitizer and TSan report at exit with a failing exit status.
+# -O1 and line tables only: reports keep their file:line stacks, and the
+# sanitized trees compile in little more than half the time of -O2 -g.
+SANITIZER_OPT := -O1 -g1 -DNDEBUG
+ASAN_FLAGS := -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+TSAN_FLAGS := -fsanitize=thread -fno-omit-frame-pointer
+SANITIZER_ENV := \
+	ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1:halt_on_error=1 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	TSAN_OPTIONS=halt_on_error=0:exitcode=66:second_deadlock_stack=1:suppressions=$(CURDIR)/scripts/tsan.supp
+
+# The tests that run threads against each other: the stand-in executors,
+# services, topics, timers and lifecycle, the synchronous service call, and
+# the node's dispatch, trees, recovery and uploads.
+TSAN_PACKAGES := rclcpp rclcpp_lifecycle common_util brimvale_exception_center
+TSAN_TESTS := ^(test_(executors|services|topics|timers|lifecycle_.*|sync_call_service)|core_main_road_test|tree_nodes_test|error_recovery_test|upload_.*_test)$$
+
+# $(call sanitizer_build,VARIANT,FLAGS)
+sanitizer_build = MAKEFLAGS=-j$(JOBS) colcon build $(COLCON_PATHS) $(COLCON_SELECT) \
+	--build-base build-$(1) --install-base install-$(1) \
+	--parallel-workers $(JOBS) $(COLCON_EVENTS) \
+	--cmake-args -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPython3_EXECUTABLE=/usr/bin/python3 \
+	  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$(SANITIZER_OPT)" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(SANITIZER_OPT)" \
+	  "-DCMAKE_C_FLAGS=$(2)" "-DCMAKE_CXX_FLAGS=$(2)" \
+	  "-DCMAKE_EXE_LINKER_FLAGS=$(2)" "-DCMAKE_SHARED_LINKER_FLAGS=$(2)" \
+	  "-DCMAKE_MODULE_LINKER_FLAGS=$(2)"
+
+# $(call sanitizer_test,VARIANT,PACKAGES,CTEST_ARGS)
+sanitizer_test = status=0; \
+	$(SANITIZER_ENV) MAKEFLAGS=-j$(JOBS) colcon test $(COLCON_PATHS) $(COLCON_SELECT) \
+	  --build-base build-$(1) --install-base install-$(1) \
+	  --packages-select $(2) --parallel-workers $(JOBS) $(COLCON_EVENTS) \
+	  --return-code-on-test-failure $(3) || status=$$?; \
+	colcon test-result --test-result-base build-$(1) --verbose || status=1; \
+	scripts/test-summary build-$(1) $(2) || status=1; \
+	exit $$status
+
 NODE := install/brimvale_exception_center/lib/brimvale_exception_center/exception_handle_center
 SIM := install/brimvale_exception_center/lib/brimvale_exception_center/exception_handle_center_sim
 SIM_ARGS ?=
 
-.PHONY: build test run run-node bench deps clean
+.PHONY: build test test-asan test-tsan run run-node bench deps clean
 
 deps:
 ifeq ($(ROBOT),)
@@ -66,6 +110,14 @@ test: build
 	scripts/test-summary build $$(colcon list $(COLCON_PATHS) $(COLCON_SELECT) --names-only) || status=1; \
 	exit $$status
 
+test-asan: deps
+	$(call sanitizer_build,asan,$(ASAN_FLAGS))
+	@$(call sanitizer_test,asan,$$(colcon list $(COLCON_PATHS) $(COLCON_SELECT) --names-only))
+
+test-tsan: deps
+	$(call sanitizer_build,tsan,$(TSAN_FLAGS))
+	@$(call sanitizer_test,tsan,$(TSAN_PACKAGES),--ctest-args -R '$(TSAN_TESTS)')
+
 run: build
 	@set +u; source install/setup.bash; set -u; exec $(SIM) $(SIM_ARGS)
 
@@ -76,4 +128,4 @@ bench: build
 	@scripts/perf-report build
 
 clean:
-	rm -rf build install log
+	rm -rf build install log build-asan install-asan build-tsan install-tsan

@@ -76,31 +76,43 @@ private:
 };
 
 // A SetBool server that answers after `delay`, echoing the request's data in
-// the reply's message so a test can tell replies apart.
+// the reply's message so a test can tell replies apart. A request the executor
+// has already taken still runs after the server is gone (a timed-out call
+// leaves one behind at the end of a test), so the callback holds what it
+// touches itself instead of pointing into this object.
 class FakeServer
 {
 public:
   FakeServer(rclcpp::Node::SharedPtr node, const std::string & name, std::chrono::milliseconds delay)
-  : delay_(delay), group_(node->create_callback_group(rclcpp::CallbackGroupType::Reentrant))
+  : state_(std::make_shared<State>(delay)),
+    group_(node->create_callback_group(rclcpp::CallbackGroupType::Reentrant))
   {
     service_ = node->create_service<SetBool>(
       name,
-      [this](const std::shared_ptr<SetBool::Request> request,
+      [state = state_](const std::shared_ptr<SetBool::Request> request,
       std::shared_ptr<SetBool::Response> response) {
-        ++received_;
-        std::this_thread::sleep_for(delay_.load());
+        ++state->received;
+        std::this_thread::sleep_for(state->delay.load());
         response->success = true;
         response->message = request->data ? "on" : "off";
       },
       rmw_qos_profile_services_default, group_);
   }
 
-  void set_delay(std::chrono::milliseconds delay) {delay_ = delay;}
-  int received() const {return received_;}
+  void set_delay(std::chrono::milliseconds delay) {state_->delay = delay;}
+  int received() const {return state_->received;}
 
 private:
-  std::atomic<std::chrono::milliseconds> delay_;
-  std::atomic<int> received_{0};
+  struct State
+  {
+    explicit State(std::chrono::milliseconds initial_delay)
+    : delay(initial_delay) {}
+
+    std::atomic<std::chrono::milliseconds> delay;
+    std::atomic<int> received{0};
+  };
+
+  std::shared_ptr<State> state_;
   // The node keeps only a weak reference to its groups.
   rclcpp::CallbackGroup::SharedPtr group_;
   rclcpp::Service<SetBool>::SharedPtr service_;

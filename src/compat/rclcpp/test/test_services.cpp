@@ -197,6 +197,35 @@ TEST_F(ServicesTest, RemovedRequestDropsTheLateReplyAndTheNextCallIsNotConfused)
   stop_spinning();
 }
 
+TEST_F(ServicesTest, EveryServerOfTheNameHearsTheRequestAndTheFirstReplyCompletesIt)
+{
+  // As over DDS. It also keeps a server offered in place of another from
+  // missing requests while an executor thread still holds the old one.
+  auto held_group = node->create_callback_group(rclcpp::CallbackGroupType::MutuallyExclusive);
+  auto open_group = node->create_callback_group(rclcpp::CallbackGroupType::MutuallyExclusive);
+  GatedServer held(*node, "switch", held_group);
+  GatedServer open(*node, "switch", open_group);
+  auto client = node->create_client<SetBool>("switch");
+  start_spinning();
+
+  held.set_open(false);
+  auto first = client->async_send_request(request(true));
+  ASSERT_TRUE(held.wait_received(1));
+  ASSERT_TRUE(open.wait_received(1));
+  ASSERT_EQ(first.wait_for(10s), std::future_status::ready);
+  EXPECT_TRUE(first.get()->success);
+
+  // The held server's reply comes after the request was answered: dropped,
+  // and the next request is answered on its own.
+  held.set_open(true);
+  auto second = client->async_send_request(request(false));
+  ASSERT_EQ(second.wait_for(10s), std::future_status::ready);
+  EXPECT_FALSE(second.get()->success);
+  EXPECT_TRUE(held.wait_received(2));
+  EXPECT_TRUE(open.wait_received(2));
+  stop_spinning();
+}
+
 TEST_F(ServicesTest, CallbackFormWithSharedFuture)
 {
   GatedServer server(*node, "switch", nullptr);

@@ -241,9 +241,13 @@ TEST_F(LifecycleNodeTest, InvalidTransitionsAreRefusedAndChangeNothing)
     node->trigger_transition(rclcpp_lifecycle::Transition(Transition::TRANSITION_CLEANUP)).id(),
     State::PRIMARY_STATE_UNCONFIGURED);
   EXPECT_TRUE(node->calls.empty());
-  std::lock_guard<std::mutex> lock(g_log_mutex);
-  ASSERT_FALSE(g_log.empty());
-  EXPECT_NE(g_log.back().find("Unable to start transition"), std::string::npos) << g_log.back();
+  {
+    // Released before the next transition, which logs under the node's
+    // state machine lock.
+    std::lock_guard<std::mutex> lock(g_log_mutex);
+    ASSERT_FALSE(g_log.empty());
+    EXPECT_NE(g_log.back().find("Unable to start transition"), std::string::npos) << g_log.back();
+  }
 
   node->shutdown();
   EXPECT_EQ(node->configure().id(), State::PRIMARY_STATE_FINALIZED);

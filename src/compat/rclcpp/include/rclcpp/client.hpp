@@ -155,14 +155,16 @@ protected:
   bool
   wait_for_service_nanoseconds(std::chrono::nanoseconds timeout);
 
-  /// Sends a request (a private copy) to the server, if one exists; without a
-  /// server the request is lost, as it would be on the wire.
+  /// Sends a request to every server of the name, each a private copy made
+  /// by `copy_request`; without a server the request is lost, as it would be
+  /// on the wire.
   /**
    * \throws exceptions::RCLError when the context is shut down
    */
   RCLCPP_PUBLIC
   void
-  send_request_erased(int64_t sequence_number, std::shared_ptr<void> request);
+  send_request_erased(
+    int64_t sequence_number, const std::function<std::shared_ptr<void>()> & copy_request);
 
   /// Completes the pending request of this sequence number, if it is still pending.
   virtual void handle_response(int64_t sequence_number, std::shared_ptr<void> response) = 0;
@@ -348,7 +350,8 @@ protected:
     }
     try {
       send_request_erased(
-        sequence_number, std::make_shared<typename ServiceT::Request>(request));
+        sequence_number,
+        [&request]() {return std::make_shared<typename ServiceT::Request>(request);});
     } catch (...) {
       remove_pending_request(sequence_number);
       throw;

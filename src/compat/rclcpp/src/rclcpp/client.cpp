@@ -71,7 +71,8 @@ ClientBase::connect()
 }
 
 void
-ClientBase::send_request_erased(int64_t sequence_number, std::shared_ptr<void> request)
+ClientBase::send_request_erased(
+  int64_t sequence_number, const std::function<std::shared_ptr<void>()> & copy_request)
 {
   auto context = context_.lock();
   if (!context || !context->is_valid()) {
@@ -79,14 +80,14 @@ ClientBase::send_request_erased(int64_t sequence_number, std::shared_ptr<void> r
       RCL_RET_ERROR, "the client's context is not valid (rclcpp was shut down)",
       "failed to send request");
   }
-  auto service = detail::Graph::get().find_service(service_name_, service_type_);
-  if (!service) {
-    return;
-  }
   rmw_request_id_t request_id{};
   std::memcpy(request_id.writer_guid, &client_id_, sizeof(client_id_));
   request_id.sequence_number = sequence_number;
-  service->deliver_request(request_id, std::move(request));
+  // Every server answers; the first reply completes the request and the
+  // others are dropped as unknown sequence numbers, as with real ROS 2.
+  for (const auto & service : detail::Graph::get().find_services(service_name_, service_type_)) {
+    service->deliver_request(request_id, copy_request());
+  }
 }
 
 void

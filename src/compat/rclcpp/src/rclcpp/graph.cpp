@@ -98,6 +98,21 @@ Graph::find_service(const std::string & service_name, std::type_index service_ty
   return nullptr;
 }
 
+std::vector<std::shared_ptr<ServiceBase>>
+Graph::find_services(const std::string & service_name, std::type_index service_type) const
+{
+  std::vector<std::shared_ptr<ServiceBase>> found;
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto range = services_.equal_range(service_name);
+  for (auto it = range.first; it != range.second; ++it) {
+    auto service = it->second.lock();
+    if (service && service->get_service_type() == service_type) {
+      found.push_back(std::move(service));
+    }
+  }
+  return found;
+}
+
 size_t
 Graph::count_services(const std::string & service_name) const
 {

@@ -65,6 +65,17 @@ public:
   std::shared_ptr<ServiceBase> find_service(
     const std::string & service_name, std::type_index service_type) const;
 
+  /// Every live server of this name and type, oldest first.
+  /**
+   * A request goes to all of them, as over DDS: a server that its owner has
+   * just released but an executor thread still holds would otherwise take the
+   * request and drop it with itself, while the server offered in its place
+   * never hears of it.
+   */
+  RCLCPP_PUBLIC
+  std::vector<std::shared_ptr<ServiceBase>> find_services(
+    const std::string & service_name, std::type_index service_type) const;
+
   RCLCPP_PUBLIC
   size_t count_services(const std::string & service_name) const;
 
