@@ -28,7 +28,7 @@ SHELL := /bin/bash
 # ROS tools need Debian's interpreter, not a python3 found earlier on PATH.
 export PATH := /usr/bin:$(PATH)
 
-JOBS ?= 1
+JOBS ?= $(shell nproc)
 ROBOT ?=
 ARGS ?=
 
