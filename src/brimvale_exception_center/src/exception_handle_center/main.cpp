@@ -23,12 +23,33 @@ void SignalHandler(int)
   pthread_kill(pthread_self(), SIGKILL);
 }
 
-[[noreturn]] void ExitInitFailed()
+// Releases what the process made, in the order of the node's own teardown,
+// before the process ends. Nothing of ROS may be left to static destruction:
+// by then the middleware's own singletons can be gone, and destroying a node
+// or an executor after them crashes the process instead of letting it exit
+// with its status.
+void ReleaseProcess(std::shared_ptr<rclcpp::executors::MultiThreadedExecutor> & executor)
+{
+  // The completion thread logs through the node: end it while the node exists.
+  ReleaseErrorUploadClient();
+  executor.reset();
+  if (g_node) {
+    // The workers reach the node through g_node until they are stopped, so
+    // stop them while g_node still points at it.
+    g_node->tree_pool.reset();
+    g_node.reset();
+  }
+  if (rclcpp::ok()) {
+    rclcpp::shutdown(nullptr, "user called rclcpp::shutdown()");
+  }
+}
+
+[[noreturn]] void ExitInitFailed(
+  std::shared_ptr<rclcpp::executors::MultiThreadedExecutor> & executor)
 {
   std::fputs("exception handle center init failed\n", stdout);
   std::fflush(stdout);
-  // The completion thread logs through the node: end it while the node exists.
-  ReleaseErrorUploadClient();
+  ReleaseProcess(executor);
   std::exit(-1);
 }
 
@@ -48,19 +69,17 @@ int main(int argc, char ** argv)
   } catch (const std::exception & e) {
     // Bad ROS arguments and the like: nothing of the node runs yet.
     std::fprintf(stderr, "exception handle center start failed: %s\n", e.what());
-    exception_handle_center::ExitInitFailed();
+    exception_handle_center::ExitInitFailed(executor);
   }
 
   if (!exception_handle_center::Init(*g_node)) {
-    exception_handle_center::ExitInitFailed();
+    exception_handle_center::ExitInitFailed(executor);
   }
 
   std::signal(SIGINT, exception_handle_center::SignalHandler);
   std::signal(SIGTERM, exception_handle_center::SignalHandler);
   executor->spin();
 
-  rclcpp::shutdown(nullptr, "user called rclcpp::shutdown()");
-  executor.reset();
-  exception_handle_center::ReleaseErrorUploadClient();
+  exception_handle_center::ReleaseProcess(executor);
   return 0;
 }
