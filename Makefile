@@ -19,7 +19,11 @@
 # installed (source /opt/ros/humble/setup.bash first): it installs no Debian
 # packages and leaves out the stand-ins under src/compat and src/platform.
 #
-# JOBS sets colcon's parallel package builds and make's jobs (default 1).
+# JOBS sets colcon's parallel package builds and make's jobs. By default it is
+# the machine's cores, fewer where free memory is short: the heaviest compile
+# unit peaks at about 0.8 GiB resident, so one job is allowed per GiB
+# available. make also starts no new job while the load average is above
+# JOBS, so packages built side by side do not multiply the jobs.
 
 SHELL := /bin/bash
 .SHELLFLAGS := -euo pipefail -c
@@ -28,7 +32,11 @@ SHELL := /bin/bash
 # ROS tools need Debian's interpreter, not a python3 found earlier on PATH.
 export PATH := /usr/bin:$(PATH)
 
-JOBS ?= $(shell nproc)
+ifeq ($(origin JOBS),undefined)
+JOBS := $(shell n=$$(nproc); m=$$(awk '/^MemAvailable:/ {print int($$2 / 1048576)}' /proc/meminfo); \
+	(( m < n )) && n=$$m; echo $$(( n > 0 ? n : 1 )))
+endif
+MAKE_JOBS := -j$(JOBS) -l$(JOBS)
 ROBOT ?=
 ARGS ?=
 
@@ -42,11 +50,11 @@ endif
 # every stderr line remain.
 COLCON_EVENTS := --event-handlers desktop_notification- status-
 
-COLCON_BUILD := MAKEFLAGS=-j$(JOBS) colcon build $(COLCON_PATHS) $(COLCON_SELECT) \
+COLCON_BUILD := MAKEFLAGS='$(MAKE_JOBS)' colcon build $(COLCON_PATHS) $(COLCON_SELECT) \
 	--parallel-workers $(JOBS) $(COLCON_EVENTS) \
 	--cmake-args -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPython3_EXECUTABLE=/usr/bin/python3
 
-COLCON_TEST := MAKEFLAGS=-j$(JOBS) colcon test $(COLCON_PATHS) $(COLCON_SELECT) \
+COLCON_TEST := MAKEFLAGS='$(MAKE_JOBS)' colcon test $(COLCON_PATHS) $(COLCON_SELECT) \
 	--parallel-workers $(JOBS) $(COLCON_EVENTS) --return-code-on-test-failure
 
 # Sanitizer builds: the same packages, compiled and linked with the sanitizer,
@@ -67,10 +75,10 @@ SANITIZER_ENV := \
 # services, topics, timers and lifecycle, the synchronous service call, and
 # the node's dispatch, trees, recovery and uploads.
 TSAN_PACKAGES := rclcpp rclcpp_lifecycle common_util brimvale_exception_center
-TSAN_TESTS := ^(test_(executors|services|topics|timers|lifecycle_.*|sync_call_service)|core_main_road_test|tree_nodes_test|error_recovery_test|upload_.*_test)$$
+TSAN_TESTS := ^(test_(executors|services|topics|timers|lifecycle_.*|sync_call_service)|core_main_road_test|tree_nodes_test|error_recovery_test|upload_.*_test|storm_fault_storm_test|e2e_main_road_test)$$
 
 # $(call sanitizer_build,VARIANT,FLAGS)
-sanitizer_build = MAKEFLAGS=-j$(JOBS) colcon build $(COLCON_PATHS) $(COLCON_SELECT) \
+sanitizer_build = MAKEFLAGS='$(MAKE_JOBS)' colcon build $(COLCON_PATHS) $(COLCON_SELECT) \
 	--build-base build-$(1) --install-base install-$(1) \
 	--parallel-workers $(JOBS) $(COLCON_EVENTS) \
 	--cmake-args -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPython3_EXECUTABLE=/usr/bin/python3 \
@@ -81,7 +89,7 @@ sanitizer_build = MAKEFLAGS=-j$(JOBS) colcon build $(COLCON_PATHS) $(COLCON_SELE
 
 # $(call sanitizer_test,VARIANT,PACKAGES,CTEST_ARGS)
 sanitizer_test = status=0; \
-	$(SANITIZER_ENV) MAKEFLAGS=-j$(JOBS) colcon test $(COLCON_PATHS) $(COLCON_SELECT) \
+	$(SANITIZER_ENV) MAKEFLAGS='$(MAKE_JOBS)' colcon test $(COLCON_PATHS) $(COLCON_SELECT) \
 	  --build-base build-$(1) --install-base install-$(1) \
 	  --packages-select $(2) --parallel-workers $(JOBS) $(COLCON_EVENTS) \
 	  --return-code-on-test-failure $(3) || status=$$?; \
