@@ -4,40 +4,22 @@
 
 namespace BT
 {
-Blackboard::Blackboard(Blackboard::Ptr parent)
-  // One entry mutex for a blackboard and all the SubTree blackboards below it, because a
-  // remapped entry is read through the child and written through the parent.
-  : entry_mutex_(parent ? parent->entry_mutex_ : std::make_shared<std::mutex>()), parent_bb_(parent)
-{
-}
-
-Blackboard::Ptr Blackboard::remappedParent(const std::string& key, std::string& parent_key) const
-{
-  auto parent = parent_bb_.lock();
-  if (!parent)
-  {
-    return nullptr;
-  }
-  auto remapping_it = internal_to_external_.find(key);
-  if (remapping_it == internal_to_external_.end())
-  {
-    return nullptr;
-  }
-  parent_key = remapping_it->second;
-  return parent;
-}
-
 const Any* Blackboard::getAny(const std::string& key) const
 {
   std::unique_lock<std::mutex> lock(mutex_);
-  std::string parent_key;
-  if (auto parent = remappedParent(key, parent_key))
+  // A remapped key means the parent's entry, even when this blackboard holds it too.
+  auto remapping_it = internal_to_external_.find(key);
+  if (remapping_it != internal_to_external_.end())
   {
-    lock.unlock();
-    return static_cast<const Blackboard&>(*parent).getAny(parent_key);
+    if (auto parent = parent_bb_.lock())
+    {
+      const std::string parent_key = remapping_it->second;
+      lock.unlock();
+      return static_cast<const Blackboard&>(*parent).getAny(parent_key);
+    }
   }
   auto it = storage_.find(key);
-  return (it == storage_.end()) ? nullptr : &(it->second.value);
+  return (it == storage_.end()) ? nullptr : &(it->second->value);
 }
 
 Any* Blackboard::getAny(const std::string& key)
@@ -46,40 +28,36 @@ Any* Blackboard::getAny(const std::string& key)
 }
 
 void Blackboard::setEntry(const std::string& key, Any value, const std::type_info& static_type,
-                          const std::optional<std::string>& as_text)
+                          const std::optional<std::string>& as_text, const PortInfo& new_entry_info)
 {
+  std::unique_lock<std::mutex> entry_lock(entry_mutex_);
   std::unique_lock<std::mutex> lock(mutex_);
-  std::string parent_key;
-  if (auto parent = remappedParent(key, parent_key))
-  {
-    lock.unlock();
-    parent->setEntry(parent_key, std::move(value), static_type, as_text);
-    return;
-  }
 
   auto it = storage_.find(key);
   if (it == storage_.end())
   {
-    // First write of an undeclared entry: no type is attached to it, as in the library;
-    // only entries declared through a typed port refuse other types.
-    storage_.emplace(key, Entry{std::move(value), PortInfo()});
+    // First write through this blackboard: the entry (the parent's for a remapped key) is
+    // found or created with the value's type, then written as it is.
+    lock.unlock();
+    createEntryImpl(key, new_entry_info)->value = std::move(value);
     return;
   }
 
-  const PortInfo& port_info = it->second.port_info;
-  const auto locked_type = port_info.type();
+  Entry& entry = *it->second;
+  const auto* locked_type = entry.port_info.type();
   if (locked_type && *locked_type != static_type && *locked_type != value.type())
   {
-    // Text may still be accepted if the declared type can be parsed from it.
+    // Text may still be accepted if the entry's type can be parsed from it.
     Any from_string;
     if (as_text)
     {
       try
       {
-        from_string = port_info.parseString(*as_text);
+        from_string = entry.port_info.parseString(*as_text);
       }
       catch (const std::exception&)
       {
+        // Text the type cannot parse is refused like any other mismatch below.
         from_string = Any();
       }
     }
@@ -93,47 +71,54 @@ void Blackboard::setEntry(const std::string& key, Any value, const std::type_inf
     }
     value = std::move(from_string);
   }
-  it->second.value = std::move(value);
+  entry.value = std::move(value);
 }
 
-void Blackboard::setPortInfo(std::string key, const PortInfo& info)
+void Blackboard::createEntry(const std::string& key, const PortInfo& info)
 {
+  createEntryImpl(key, info);
+}
+
+std::shared_ptr<Blackboard::Entry> Blackboard::createEntryImpl(const std::string& key,
+                                                               const PortInfo& info)
+{
+  // Locks this blackboard, then its parent's: always child before parent.
   std::unique_lock<std::mutex> lock(mutex_);
-  std::string parent_key;
-  if (auto parent = remappedParent(key, parent_key))
-  {
-    lock.unlock();
-    parent->setPortInfo(parent_key, info);
-    return;
-  }
 
   auto it = storage_.find(key);
-  if (it == storage_.end())
+  if (it != storage_.end())
   {
-    storage_.emplace(std::move(key), Entry{Any(), info});
-    return;
+    const auto* old_type = it->second->port_info.type();
+    if (old_type && info.type() && *old_type != *info.type())
+    {
+      throw LogicError(
+          "Blackboard: once declared, the type of a port shall not change. Previously declared "
+          "type [",
+          demangle(old_type), "] != new type [", demangle(info.type()), "] for key [", key, "]");
+    }
+    return it->second;
   }
-  const auto old_type = it->second.port_info.type();
-  if (old_type && info.type() && *old_type != *info.type())
+
+  std::shared_ptr<Entry> entry;
+  auto remapping_it = internal_to_external_.find(key);
+  auto parent = parent_bb_.lock();
+  if (remapping_it != internal_to_external_.end() && parent)
   {
-    throw LogicError(
-        "Blackboard::set() failed: once declared, the type of a port shall not "
-        "change. Declared type [",
-        demangle(old_type), "] != current type [", demangle(info.type()), "] for key [", key, "]");
+    entry = parent->createEntryImpl(remapping_it->second, info);
   }
+  else
+  {
+    entry = std::make_shared<Entry>(info);
+  }
+  storage_.emplace(key, entry);
+  return entry;
 }
 
 const PortInfo* Blackboard::portInfo(const std::string& key)
 {
   std::unique_lock<std::mutex> lock(mutex_);
-  std::string parent_key;
-  if (auto parent = remappedParent(key, parent_key))
-  {
-    lock.unlock();
-    return parent->portInfo(parent_key);
-  }
   auto it = storage_.find(key);
-  return (it == storage_.end()) ? nullptr : &(it->second.port_info);
+  return (it == storage_.end()) ? nullptr : &(it->second->port_info);
 }
 
 void Blackboard::addSubtreeRemapping(StringView internal, StringView external)
@@ -148,8 +133,8 @@ void Blackboard::debugMessage() const
   std::unique_lock<std::mutex> lock(mutex_);
   for (const auto& entry_it : storage_)
   {
-    const auto& value = entry_it.second.value;
-    const auto* port_type = entry_it.second.port_info.type();
+    const auto& value = entry_it.second->value;
+    const auto* port_type = entry_it.second->port_info.type();
     std::cout << entry_it.first << " (" << (port_type ? demangle(port_type) : std::string("-"))
               << ") -> " << (value.empty() ? std::string("empty") : demangle(value.type()))
               << std::endl;

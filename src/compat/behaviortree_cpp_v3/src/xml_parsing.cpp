@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <stdexcept>
 #include <unordered_map>
 #include <vector>
 
@@ -43,8 +44,13 @@ bool IsAllowedPortName(const char* str)
   return !StrEqual(str, "ID") && !StrEqual(str, "name");
 }
 
-// Checks the number of children against the kind of node the element stands for.
-void CheckChildren(const XMLElement* node, const std::string& name, NodeType type)
+// Checks the number of children against the kind of node the element stands for, as the
+// library does: a decorator has exactly one child and a leaf none. Of the control nodes only
+// <Control ID>, Sequence, SequenceStar and Fallback must have children; an empty
+// ReactiveSequence, Parallel or control node of the application's own is accepted and
+// answers what its tick() makes of no children.
+void CheckChildren(const XMLElement* node, const std::string& name, NodeType type,
+                   bool generic_form)
 {
   const int children_count = ChildrenCount(node);
   switch (type)
@@ -56,13 +62,16 @@ void CheckChildren(const XMLElement* node, const std::string& name, NodeType typ
       }
       break;
     case NodeType::CONTROL:
-      if (children_count == 0)
+      if (children_count == 0 &&
+          (generic_form || name == "Sequence" || name == "SequenceStar" || name == "Fallback"))
       {
         ThrowError(node->GetLineNum(), "The node <" + name + "> must have at least 1 child");
       }
       break;
     case NodeType::ACTION:
     case NodeType::CONDITION:
+      // The library also ignores the children of a leaf written as <MyAction>; they are
+      // refused here instead, since nothing would ever tick them.
       if (children_count != 0)
       {
         ThrowError(node->GetLineNum(), "The node <" + name + "> must not have any child");
@@ -133,6 +142,15 @@ void XMLParser::Pimpl::loadDocImpl()
                        ": -> <include> is not supported by this implementation");
   }
 
+  if (auto models = xml_root->FirstChildElement("TreeNodesModel"))
+  {
+    if (auto second = models->NextSiblingElement("TreeNodesModel"))
+    {
+      ThrowError(second->GetLineNum(), "Only a single node <TreeNodesModel> is supported");
+    }
+  }
+
+  // When two trees have the same ID the first one is used; both are checked.
   tree_roots.clear();
   int unnamed_count = 0;
   for (auto bt_node = xml_root->FirstChildElement("BehaviorTree"); bt_node != nullptr;
@@ -141,7 +159,7 @@ void XMLParser::Pimpl::loadDocImpl()
     const char* tree_id = bt_node->Attribute("ID");
     const std::string tree_name =
         tree_id ? std::string(tree_id) : "BehaviorTree_" + std::to_string(unnamed_count++);
-    tree_roots[tree_name] = bt_node;
+    tree_roots.emplace(tree_name, bt_node);
   }
 
   const char* main_tree = xml_root->Attribute("main_tree_to_execute");
@@ -159,6 +177,15 @@ void XMLParser::Pimpl::verifyXML() const
   {
     const char* name = node->Name();
     const NodeType element_type = convertFromString<NodeType>(name);
+
+    if (StrEqual(name, "SubTreePlus"))
+    {
+      // Its remapping rules differ from SubTree's; treating it as one would silently
+      // drop every "{key}" remapping.
+      ThrowError(node->GetLineNum(),
+                 "<SubTreePlus> is not supported by this implementation; "
+                 "use <SubTree> with plain entry names");
+    }
 
     if (element_type == NodeType::SUBTREE)
     {
@@ -182,7 +209,7 @@ void XMLParser::Pimpl::verifyXML() const
         ThrowError(node->GetLineNum(),
                    std::string("The node <") + name + "> must have the attribute [ID]");
       }
-      CheckChildren(node, name, element_type);
+      CheckChildren(node, name, element_type, true);
     }
     else
     {
@@ -191,7 +218,7 @@ void XMLParser::Pimpl::verifyXML() const
       {
         ThrowError(node->GetLineNum(), std::string("Node not recognized: ") + name);
       }
-      CheckChildren(node, name, search->second.type);
+      CheckChildren(node, name, search->second.type, false);
     }
 
     for (auto child = node->FirstChildElement(); child != nullptr;
@@ -201,9 +228,9 @@ void XMLParser::Pimpl::verifyXML() const
     }
   };
 
-  for (const auto& tree_it : tree_roots)
+  for (auto bt_root = xml_root->FirstChildElement("BehaviorTree"); bt_root != nullptr;
+       bt_root = bt_root->NextSiblingElement("BehaviorTree"))
   {
-    const XMLElement* bt_root = tree_it.second;
     if (ChildrenCount(bt_root) != 1)
     {
       ThrowError(bt_root->GetLineNum(), "The node <BehaviorTree> must have exactly 1 child");
@@ -211,15 +238,8 @@ void XMLParser::Pimpl::verifyXML() const
     recursiveStep(bt_root->FirstChildElement());
   }
 
-  if (xml_root->Attribute("main_tree_to_execute"))
-  {
-    if (tree_roots.count(main_tree_ID) == 0)
-    {
-      throw RuntimeError("The tree specified in [main_tree_to_execute] can't be found: [",
-                         main_tree_ID, "]");
-    }
-  }
-  else if (tree_roots.size() != 1)
+  // A main_tree_to_execute naming no tree is found when the tree is instantiated.
+  if (!xml_root->Attribute("main_tree_to_execute") && tree_roots.size() != 1)
   {
     throw RuntimeError(
         "If you don't specify the attribute [main_tree_to_execute], "
@@ -294,7 +314,10 @@ TreeNode::Ptr XMLParser::Pimpl::createNodeFromXML(const XMLElement* element,
     }
 
     // Declare the blackboard entries the ports point to with the ports' types: the first
-    // typed port fixes an entry's type, and a port of another type is an error.
+    // typed port (or set() before the tree was built) fixes an entry's type, and a port of
+    // another type is an error, unless the entry holds text, which every port converts.
+    // Through a SubTree remapping the parent's entry is declared, and a conflict with it
+    // is a LogicError, as in the library.
     for (const auto& port_it : manifest.ports)
     {
       const std::string& port_name = port_it.first;
@@ -315,13 +338,24 @@ TreeNode::Ptr XMLParser::Pimpl::createNodeFromXML(const XMLElement* element,
       const PortInfo* prev_info = blackboard->portInfo(port_key);
       if (!prev_info)
       {
-        blackboard->setPortInfo(port_key, port_info);
+        try
+        {
+          blackboard->createEntry(port_key, port_info);
+        }
+        catch (const LogicError& err)
+        {
+          throw LogicError("Error at line ", std::to_string(element->GetLineNum()), ": -> ",
+                           err.what(), " (node [", ID, " / ", instance_name, "])");
+        }
+        continue;
       }
-      else if (prev_info->type() && port_info.type() && *prev_info->type() != *port_info.type())
+      const auto* prev_type = prev_info->type();
+      const bool type_mismatch = prev_type && port_info.type() && *prev_type != *port_info.type();
+      if (type_mismatch && *prev_type != typeid(std::string))
       {
         ThrowError(element->GetLineNum(),
                    StrCat("The creation of the tree failed because the port [", port_key,
-                          "] was initially created with type [", demangle(prev_info->type()),
+                          "] was initially created with type [", demangle(prev_type),
                           "] and, later type [", demangle(port_info.type()),
                           "] was used somewhere else (node [", ID, " / ", instance_name, "])."));
       }
@@ -371,7 +405,8 @@ void XMLParser::Pimpl::recursivelyCreateTree(const std::string& tree_ID, Tree& o
   const auto root_it = tree_roots.find(tree_ID);
   if (root_it == tree_roots.end())
   {
-    throw RuntimeError("Can't find a tree with name: ", tree_ID);
+    // Not a BehaviorTreeException, as in the library: for the main tree and a SubTree alike.
+    throw std::runtime_error("Can't find a tree with name: " + tree_ID);
   }
   // A tree that includes itself, directly or not, would never stop growing.
   if (std::find(open_trees.begin(), open_trees.end(), tree_ID) != open_trees.end())
@@ -443,6 +478,12 @@ Tree XMLParser::instantiateTree(const Blackboard::Ptr& root_blackboard)
       throw RuntimeError("[main_tree_to_execute] was not specified correctly");
     }
     main_tree_ID = _p->tree_roots.begin()->first;
+  }
+
+  if (_p->tree_roots.count(main_tree_ID) == 0)
+  {
+    throw std::runtime_error("Can't find a tree with name: " + main_tree_ID +
+                             " (named by [main_tree_to_execute])");
   }
 
   Tree output_tree;

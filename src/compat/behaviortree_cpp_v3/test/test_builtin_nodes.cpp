@@ -22,18 +22,22 @@ NodeStatus statusOf(char c)
       return NodeStatus::FAILURE;
     case 'R':
       return NodeStatus::RUNNING;
+    case 'I':
+      return NodeStatus::IDLE;
   }
   throw std::invalid_argument(std::string("bad status letter ") + c);
 }
 
-// One tick of a scenario: the answers to give ("A=S B=R"), the root's expected result and
-// the expected tick and halt counters since the start ("A1 B2", "B1").
+// One tick of a scenario: the answers to give ("A=S B=R"), the root's expected result,
+// the expected tick and halt counters since the start ("A1 B2", "B1") and, optionally, the
+// leaves' statuses after the tick ("A=I B=R").
 struct Step
 {
   std::string answers;
   NodeStatus expected;
   std::string ticks;
   std::string halts;
+  std::string statuses = "";
 };
 
 struct Scenario
@@ -72,6 +76,12 @@ void run(const Scenario& scenario)
     EXPECT_EQ(t.tree.tickRoot(), step.expected) << where;
     checkCounters(t, step.ticks, true, where);
     checkCounters(t, step.halts, false, where);
+    std::istringstream statuses(step.statuses);
+    while (statuses >> item)
+    {
+      EXPECT_EQ(t[item.substr(0, 1)].status(), statusOf(item.at(2)))
+          << where << " status of " << item.substr(0, 1);
+    }
   }
 }
 
@@ -83,7 +93,7 @@ TEST(ControlNodes, FollowTheLibrarySemantics)
   const std::vector<Scenario> scenarios = {
       {"Sequence resumes at the running child",
        "<Sequence>" + ABC + "</Sequence>",
-       {{"A=S B=R", NodeStatus::RUNNING, "A1 B1 C0", ""},
+       {{"A=S B=R", NodeStatus::RUNNING, "A1 B1 C0", "", "A=S B=R C=I"},
         {"B=S C=S", NodeStatus::SUCCESS, "A1 B2 C1", ""},
         {"", NodeStatus::SUCCESS, "A2 B3 C2", ""}}},
       {"Sequence restarts from the first child after a failure",
@@ -94,19 +104,20 @@ TEST(ControlNodes, FollowTheLibrarySemantics)
        "<SequenceStar>" + ABC + "</SequenceStar>",
        {{"A=S B=F", NodeStatus::FAILURE, "A1 B1 C0", ""},
         {"B=S C=S", NodeStatus::SUCCESS, "A1 B2 C1", ""}}},
+      // A RUNNING child sets the children before it, which finished, back to IDLE.
       {"ReactiveSequence re-ticks earlier children and halts the running one",
        "<ReactiveSequence>" + ABC + "</ReactiveSequence>",
-       {{"A=S B=R", NodeStatus::RUNNING, "A1 B1 C0", ""},
+       {{"A=S B=R", NodeStatus::RUNNING, "A1 B1 C0", "", "A=I B=R C=I"},
         {"", NodeStatus::RUNNING, "A2 B2 C0", "B0"},
         {"A=F", NodeStatus::FAILURE, "A3 B2 C0", "B1"}}},
       {"Fallback resumes at the running child and stops at the first success",
        "<Fallback>" + ABC + "</Fallback>",
-       {{"A=F B=R", NodeStatus::RUNNING, "A1 B1 C0", ""},
+       {{"A=F B=R", NodeStatus::RUNNING, "A1 B1 C0", "", "A=F B=R C=I"},
         {"B=S", NodeStatus::SUCCESS, "A1 B2 C0", ""},
         {"B=F C=F", NodeStatus::FAILURE, "A2 B3 C1", ""}}},
       {"ReactiveFallback lets an earlier child win over the running one",
        "<ReactiveFallback>" + ABC + "</ReactiveFallback>",
-       {{"A=F B=R", NodeStatus::RUNNING, "A1 B1 C0", ""},
+       {{"A=F B=R", NodeStatus::RUNNING, "A1 B1 C0", "", "A=I B=R C=I"},
         {"A=S", NodeStatus::SUCCESS, "A2 B1 C0", "B1"}}},
       {"Parallel succeeds at the threshold without re-ticking finished children",
        R"(<Parallel success_threshold="2" failure_threshold="2">)" + ABC + "</Parallel>",
@@ -240,4 +251,15 @@ TEST(ControlNodes, AChildAnsweringIdleIsALogicError)
   ScriptedTree t(R"(<Sequence><Scripted name="A"/></Sequence>)");
   t["A"].answer = NodeStatus::IDLE;
   EXPECT_THROW(t.tree.tickRoot(), BT::LogicError);
+}
+
+TEST(ControlNodes, IfThenElseWithoutTwoOrThreeChildrenThrowsAStdLogicError)
+{
+  // The library throws std::logic_error here, not BT::LogicError: a handler catching
+  // BT::BehaviorTreeException does not see it.
+  for (const std::string children : {"", R"(<Scripted name="A"/>)"})
+  {
+    ScriptedTree t("<IfThenElse>" + children + "</IfThenElse>");
+    EXPECT_THROW(t.tree.tickRoot(), std::logic_error) << "children: " << children;
+  }
 }

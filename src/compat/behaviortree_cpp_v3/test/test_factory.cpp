@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -71,6 +74,64 @@ BT::BehaviorTreeFactory makeFactory()
   factory.registerNodeType<Check>("Check");
   factory.registerNodeType<Record>("Record");
   return factory;
+}
+
+// What a failed tree creation threw. The library throws plain std::runtime_error for a tree
+// it cannot find, which a handler catching BT::BehaviorTreeException does not see.
+enum class Thrown
+{
+  Nothing,
+  BtRuntimeError,
+  BtLogicError,
+  StdRuntimeError,
+  Other
+};
+
+std::ostream& operator<<(std::ostream& out, Thrown thrown)
+{
+  switch (thrown)
+  {
+    case Thrown::Nothing:
+      return out << "nothing";
+    case Thrown::BtRuntimeError:
+      return out << "BT::RuntimeError";
+    case Thrown::BtLogicError:
+      return out << "BT::LogicError";
+    case Thrown::StdRuntimeError:
+      return out << "std::runtime_error";
+    case Thrown::Other:
+      break;
+  }
+  return out << "another exception";
+}
+
+Thrown thrownBy(const std::function<void()>& operation, std::string& what)
+{
+  try
+  {
+    operation();
+    return Thrown::Nothing;
+  }
+  catch (const BT::RuntimeError& err)
+  {
+    what = err.what();
+    return Thrown::BtRuntimeError;
+  }
+  catch (const BT::LogicError& err)
+  {
+    what = err.what();
+    return Thrown::BtLogicError;
+  }
+  catch (const std::runtime_error& err)
+  {
+    what = err.what();
+    return Thrown::StdRuntimeError;
+  }
+  catch (const std::exception& err)
+  {
+    what = err.what();
+    return Thrown::Other;
+  }
 }
 }  // namespace
 
@@ -221,6 +282,7 @@ TEST(Factory, InvalidTreesAreRefusedWithAMessageNamingTheProblem)
     std::string what;
     std::string xml;
     std::vector<std::string> expected_in_message;
+    Thrown expected = Thrown::BtRuntimeError;
   };
   const std::string one_leaf = R"(<BehaviorTree ID="Main"><Check value="1"/></BehaviorTree>)";
   const std::vector<Case> cases = {
@@ -242,27 +304,60 @@ TEST(Factory, InvalidTreesAreRefusedWithAMessageNamingTheProblem)
        {"valeu", "Check"}},
       {"main tree missing",
        R"(<root main_tree_to_execute="Missing">)" + one_leaf + "</root>",
-       {"main_tree_to_execute", "Missing"}},
+       {"main_tree_to_execute", "Missing"},
+       Thrown::StdRuntimeError},
       {"several trees, none named main",
        "<root>" + one_leaf + R"(<BehaviorTree ID="B"><Check value="1"/></BehaviorTree></root>)",
        {"main_tree_to_execute"}},
       {"no tree at all", "<root/>", {"main_tree_to_execute"}},
       {"SubTree naming no tree",
        R"(<root><BehaviorTree ID="Main"><SubTree ID="Ghost"/></BehaviorTree></root>)",
-       {"Ghost"}},
+       {"Ghost"},
+       Thrown::StdRuntimeError},
       {"SubTree including itself",
        R"(<root main_tree_to_execute="Main">
             <BehaviorTree ID="Main"><SubTree ID="Loop"/></BehaviorTree>
             <BehaviorTree ID="Loop"><Sequence><SubTree ID="Loop"/></Sequence></BehaviorTree>
           </root>)",
        {"Loop", "itself"}},
+      {"ports of two types on one entry",
+       R"(<root><BehaviorTree ID="Main"><Sequence>
+            <Check value="{v}"/><Record log="{v}"/></Sequence></BehaviorTree></root>)",
+       {"line 2", "[v]", "Record"}},
+      {"ports of two types on one entry through a SubTree remapping",
+       R"(<root main_tree_to_execute="Main">
+            <BehaviorTree ID="Main">
+              <Sequence><Check value="{v}"/><SubTree ID="Inner" log="v"/></Sequence>
+            </BehaviorTree>
+            <BehaviorTree ID="Inner"><Record log="{log}"/></BehaviorTree>
+          </root>)",
+       {"line 5", "[v]", "Record"},
+       Thrown::BtLogicError},
+      {"SubTreePlus",
+       R"(<root main_tree_to_execute="Main">
+            <BehaviorTree ID="Main"><SubTreePlus ID="Inner" value="{v}"/></BehaviorTree>
+            <BehaviorTree ID="Inner"><Check value="{value}"/></BehaviorTree>
+          </root>)",
+       {"line 2", "SubTreePlus"}},
+      {"a second TreeNodesModel",
+       R"(<root>)" + one_leaf + R"(
+            <TreeNodesModel><Condition ID="Check"/></TreeNodesModel>
+            <TreeNodesModel><Action ID="Record"/></TreeNodesModel></root>)",
+       {"line 3", "TreeNodesModel"}},
+      {"a duplicate tree ID whose second tree is invalid",
+       R"(<root main_tree_to_execute="Main">)" + one_leaf + R"(
+            <BehaviorTree ID="Main"><IsNeedNothing/></BehaviorTree></root>)",
+       {"line 2", "IsNeedNothing"}},
       {"decorator with two children",
        R"(<root><BehaviorTree ID="Main"><Inverter><Check value="1"/><Check value="1"/></Inverter>
           </BehaviorTree></root>)",
        {"Inverter", "exactly 1 child"}},
-      {"control without children",
+      {"Sequence without children",
        R"(<root><BehaviorTree ID="Main"><Sequence/></BehaviorTree></root>)",
        {"Sequence", "at least 1 child"}},
+      {"Control element without children",
+       R"(<root><BehaviorTree ID="Main"><Control ID="ReactiveSequence"/></BehaviorTree></root>)",
+       {"Control", "at least 1 child"}},
       {"leaf with a child",
        R"(<root><BehaviorTree ID="Main"><Check value="1"><Check value="1"/></Check>
           </BehaviorTree></root>)",
@@ -275,20 +370,65 @@ TEST(Factory, InvalidTreesAreRefusedWithAMessageNamingTheProblem)
   auto factory = makeFactory();
   for (const auto& c : cases)
   {
-    try
+    std::string what;
+    const auto build = [&] { factory.createTreeFromText(c.xml); };
+    EXPECT_EQ(thrownBy(build, what), c.expected) << c.what << ": " << what;
+    for (const auto& piece : c.expected_in_message)
     {
-      factory.createTreeFromText(c.xml);
-      ADD_FAILURE() << c.what << ": no exception";
+      EXPECT_NE(what.find(piece), std::string::npos)
+          << c.what << ": [" << piece << "] not in: " << what;
     }
-    catch (const BT::RuntimeError& err)
+  }
+}
+
+TEST(Factory, DocumentsTheLibraryAcceptsAreBuilt)
+{
+  struct Case
+  {
+    std::string what;
+    std::string xml;
+    NodeStatus expected;
+  };
+  const std::vector<Case> cases = {
+      {"of two trees with one ID, the first is the main tree",
+       R"(<root main_tree_to_execute="A">
+            <BehaviorTree ID="A"><AlwaysSuccess/></BehaviorTree>
+            <BehaviorTree ID="A"><AlwaysFailure/></BehaviorTree></root>)",
+       NodeStatus::SUCCESS},
+      {"of two trees with one ID, the first is the SubTree",
+       R"(<root main_tree_to_execute="Main">
+            <BehaviorTree ID="Main"><SubTree ID="A"/></BehaviorTree>
+            <BehaviorTree ID="A"><AlwaysFailure/></BehaviorTree>
+            <BehaviorTree ID="A"><AlwaysSuccess/></BehaviorTree></root>)",
+       NodeStatus::FAILURE},
+      {"an empty ReactiveSequence succeeds",
+       R"(<root><BehaviorTree ID="Main"><ReactiveSequence/></BehaviorTree></root>)",
+       NodeStatus::SUCCESS},
+      {"an empty ReactiveFallback fails",
+       R"(<root><BehaviorTree ID="Main"><ReactiveFallback/></BehaviorTree></root>)",
+       NodeStatus::FAILURE},
+      {"an unknown Action ID in a tree that is never built",
+       R"(<root main_tree_to_execute="Main">
+            <BehaviorTree ID="Main"><Check value="1"/></BehaviorTree>
+            <BehaviorTree ID="Spare"><Sequence><Action ID="Teleport"/></Sequence></BehaviorTree>
+          </root>)",
+       NodeStatus::SUCCESS},
+      {"an unknown SubTree ID in a tree that is never built",
+       R"(<root main_tree_to_execute="Main">
+            <BehaviorTree ID="Main"><Check value="1"/></BehaviorTree>
+            <BehaviorTree ID="Spare"><SubTree ID="Ghost"/></BehaviorTree></root>)",
+       NodeStatus::SUCCESS},
+  };
+  auto factory = makeFactory();
+  for (const auto& c : cases)
+  {
+    std::string what;
+    const auto build_and_tick = [&]
     {
-      const std::string what = err.what();
-      for (const auto& piece : c.expected_in_message)
-      {
-        EXPECT_NE(what.find(piece), std::string::npos)
-            << c.what << ": [" << piece << "] not in: " << what;
-      }
-    }
+      auto tree = factory.createTreeFromText(c.xml);
+      EXPECT_EQ(tree.tickRoot(), c.expected) << c.what;
+    };
+    EXPECT_EQ(thrownBy(build_and_tick, what), Thrown::Nothing) << c.what << ": " << what;
   }
 }
 

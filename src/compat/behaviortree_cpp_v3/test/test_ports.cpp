@@ -94,7 +94,7 @@ TEST(Ports, UnconvertibleLiteralsFailWithoutThrowing)
 TEST(Ports, ReadingFailsWithAMessageForEveryMissingPiece)
 {
   auto bb = BT::Blackboard::create();
-  bb->setPortInfo("declared_only", BT::PortInfo(BT::PortDirection::INPUT));
+  bb->createEntry("declared_only", BT::PortInfo(BT::PortDirection::INPUT));
 
   struct Case
   {
@@ -182,7 +182,7 @@ TEST(Ports, SetOutputReportsWhatItCannotWrite)
   config.blackboard = bb;
   config.output_ports["same_name"] = "=";
   config.output_ports["typed"] = "{typed}";
-  bb->setPortInfo("typed", BT::OutputPort<int>("typed").second);
+  bb->createEntry("typed", BT::OutputPort<int>("typed").second);
   PortNode node("writer", config);
 
   EXPECT_TRUE(node.setOutput("same_name", std::string("v")));

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
 #include <vector>
@@ -17,10 +18,14 @@ namespace BT
 /**
  * Key/value storage shared by the nodes of a tree.
  *
- * An entry declared with a type (by a typed port when the tree is built) keeps that type:
- * writing a value of another type throws LogicError, unless the value is text that the
- * port can convert. A blackboard created with a parent (a SubTree's) forwards the keys
- * remapped with addSubtreeRemapping() to the parent.
+ * Every entry has a type once it exists: the type of the typed port that declared it when
+ * the tree was built, or the type of the first value set() wrote into it. Writing a value of
+ * another type throws LogicError, unless the value is text that the declared port type can
+ * parse. Entries first written with text (any type a std::string can be built from), or
+ * declared by an untyped port, take any value.
+ *
+ * A blackboard created with a parent (a SubTree's) reaches the parent's entry for every key
+ * remapped with addSubtreeRemapping(); both blackboards then share that entry.
  */
 class Blackboard
 {
@@ -28,7 +33,7 @@ public:
   using Ptr = std::shared_ptr<Blackboard>;
 
 protected:
-  explicit Blackboard(Blackboard::Ptr parent);
+  explicit Blackboard(Blackboard::Ptr parent) : parent_bb_(std::move(parent)) {}
 
 public:
   /// Use this to create a blackboard; a parent makes it a SubTree's blackboard.
@@ -40,16 +45,16 @@ public:
   virtual ~Blackboard() = default;
 
   /// The entry's value, or nullptr when the key is unknown. The pointer is valid while the
-  /// entry exists; read it under entryMutex() if other threads may write the entry.
+  /// entry exists. Does not lock entryMutex(): hold it while reading if other threads write.
   const Any* getAny(const std::string& key) const;
 
   Any* getAny(const std::string& key);
 
   /// False when the key is unknown; throws when the value cannot be returned as T.
+  /// Does not lock entryMutex(): hold it around the call if other threads write the entry.
   template <typename T>
   bool get(const std::string& key, T& value) const
   {
-    std::unique_lock<std::mutex> lock(entryMutex());
     const Any* val = getAny(key);
     if (val)
     {
@@ -58,19 +63,23 @@ public:
     return val != nullptr;
   }
 
-  /// The value as T; throws RuntimeError when the key is unknown.
+  /// The value as T; throws RuntimeError when the key is unknown. Does not lock entryMutex().
   template <typename T>
   T get(const std::string& key) const
   {
-    T value;
-    if (!get(key, value))
+    const Any* val = getAny(key);
+    if (!val)
     {
       throw RuntimeError("Blackboard::get() error. Missing key [", key, "]");
     }
-    return value;
+    return val->cast<T>();
   }
 
-  /// Writes an entry; throws LogicError when the entry was declared with another type.
+  /**
+   * Writes an entry under entryMutex(). A new entry takes T as its type, unless a
+   * std::string can be built from T. Throws LogicError when the entry has another type and
+   * the value is not text the entry's type can parse.
+   */
   template <typename T>
   void set(const std::string& key, const T& value)
   {
@@ -79,14 +88,19 @@ public:
     {
       as_text = std::string(StringView(value));
     }
-    std::unique_lock<std::mutex> lock(entryMutex());
-    setEntry(key, Any(value), typeid(T), as_text);
+    const PortInfo new_entry_info = std::is_constructible<std::string, T>::value
+                                        ? PortInfo(PortDirection::INOUT)
+                                        : PortInfo(PortDirection::INOUT, typeid(T), {});
+    setEntry(key, Any(value), typeid(T), as_text, new_entry_info);
   }
 
-  /// Declares an entry with a port's type; throws LogicError if it has another type already.
-  void setPortInfo(std::string key, const PortInfo& info);
+  /// Declares an entry with a port's type (following a remapping to the parent); throws
+  /// LogicError when the entry exists with another type.
+  void createEntry(const std::string& key, const PortInfo& info);
 
-  /// The port information the entry was declared with, or nullptr when the key is unknown.
+  /// The port information of an entry of this blackboard, or nullptr when this blackboard
+  /// has none for the key. A remapped key has none until it was first declared or written
+  /// through this blackboard.
   const PortInfo* portInfo(const std::string& key);
 
   /// Makes the key `internal` of this blackboard an alias of `external` in the parent.
@@ -98,28 +112,33 @@ public:
 
   void clear();
 
-  /// Serialises whole reads and writes of entry values, shared with parent and children.
-  std::mutex& entryMutex() const
+  /// Locked by set(), and by TreeNode::getInput() and setOutput(). get() and getAny() do
+  /// not lock it: a caller sharing the blackboard with other threads holds it around them
+  /// and while it uses the value. Each blackboard has its own, even one that shares entries
+  /// with its parent through a remapping.
+  std::mutex& entryMutex()
   {
-    return *entry_mutex_;
+    return entry_mutex_;
   }
 
 private:
   struct Entry
   {
+    explicit Entry(const PortInfo& info) : port_info(info) {}
+
     Any value;
-    PortInfo port_info;
+    const PortInfo port_info;
   };
 
   void setEntry(const std::string& key, Any value, const std::type_info& static_type,
-                const std::optional<std::string>& as_text);
+                const std::optional<std::string>& as_text, const PortInfo& new_entry_info);
 
-  /// The parent blackboard and the key there when `key` is remapped, else nullptr.
-  Blackboard::Ptr remappedParent(const std::string& key, std::string& parent_key) const;
+  /// The entry of this blackboard, found or created; a remapped key reaches the parent's.
+  std::shared_ptr<Entry> createEntryImpl(const std::string& key, const PortInfo& info);
 
   mutable std::mutex mutex_;
-  std::shared_ptr<std::mutex> entry_mutex_;
-  std::unordered_map<std::string, Entry> storage_;
+  mutable std::mutex entry_mutex_;
+  std::unordered_map<std::string, std::shared_ptr<Entry>> storage_;
   std::weak_ptr<Blackboard> parent_bb_;
   std::unordered_map<std::string, std::string> internal_to_external_;
 };

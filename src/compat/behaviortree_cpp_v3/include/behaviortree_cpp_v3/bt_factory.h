@@ -195,7 +195,9 @@ public:
 
   /**
    * Builds the main tree of an XML text with the given root blackboard.
-   * Throws RuntimeError for malformed XML, an unknown node ID or port, or a missing tree.
+   * Throws RuntimeError for malformed XML or an unknown node ID or port, std::runtime_error
+   * when the main tree or a SubTree names no tree, and LogicError when ports of two types
+   * meet on an entry through a SubTree remapping.
    */
   Tree createTreeFromText(const std::string& text,
                           Blackboard::Ptr blackboard = Blackboard::create());

@@ -9,8 +9,8 @@ namespace BT
 {
 /**
  * Reads trees in the XML format of BehaviorTree.CPP 3: a <root> holding one or more
- * <BehaviorTree ID="..."> (the one named by main_tree_to_execute is built) and an optional
- * <TreeNodesModel>, which is ignored.
+ * <BehaviorTree ID="..."> (the one named by main_tree_to_execute is built; of two with one
+ * ID, the first) and at most one <TreeNodesModel>, which is ignored.
  */
 class XMLParser
 {
@@ -28,7 +28,8 @@ public:
   /// Parses and checks a text; throws RuntimeError naming what is wrong.
   void loadFromText(const std::string& xml_text);
 
-  /// Builds a new, independent instance of the main tree.
+  /// Builds a new, independent instance of the main tree; throws as
+  /// BehaviorTreeFactory::createTreeFromText() does.
   Tree instantiateTree(const Blackboard::Ptr& root_blackboard);
 
 private:

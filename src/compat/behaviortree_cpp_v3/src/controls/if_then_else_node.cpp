@@ -1,5 +1,7 @@
 #include "behaviortree_cpp_v3/controls/if_then_else_node.h"
 
+#include <stdexcept>
+
 namespace BT
 {
 IfThenElseNode::IfThenElseNode(const std::string& name)
@@ -20,7 +22,8 @@ NodeStatus IfThenElseNode::tick()
 
   if (children_count != 2 && children_count != 3)
   {
-    throw LogicError("IfThenElseNode must have either 2 or 3 children");
+    // A std::logic_error, not a BT::LogicError, as in the library.
+    throw std::logic_error("IfThenElseNode must have either 2 or 3 children");
   }
 
   setStatus(NodeStatus::RUNNING);

@@ -67,7 +67,8 @@ inline NodeStatus tickInOrder(ControlNode& node, size_t& current_child_idx,
 
 /**
  * Reactive walk (ReactiveSequence, ReactiveFallback): every tick starts from the first
- * child, and a RUNNING child halts the children after it.
+ * child. A RUNNING child halts the children after it and sets the ones before it, which
+ * finished in this tick, back to IDLE: they are ticked afresh next time.
  */
 inline NodeStatus tickReactively(ControlNode& node, NodeStatus continue_status)
 {
@@ -81,9 +82,12 @@ inline NodeStatus tickReactively(ControlNode& node, NodeStatus continue_status)
     }
     if (child_status == NodeStatus::RUNNING)
     {
-      for (size_t i = index + 1; i < children.size(); i++)
+      for (size_t i = 0; i < children.size(); i++)
       {
-        node.haltChild(i);
+        if (i != index)
+        {
+          node.haltChild(i);
+        }
       }
       return child_status;
     }
