@@ -31,6 +31,7 @@ using lifecycle_msgs::msg::Transition;
 constexpr int kBumper = 200101;
 const char kUnlockWheels[] = "unlock the wheels (operate_type 8, lock_state 1)";
 const char kRecovered[] = "Error 200101 recovery success";
+const char kRefused[] = "recovery error 200101 failed, try rollback operation";
 
 std::vector<std::string> Described(const std::vector<RobotAction> & actions)
 {
@@ -63,16 +64,22 @@ TEST(InactiveRecovery, HeldWheelLockIsUndoneWhileTheNodeIsInactive)
   robot.Peers().SetOnline(Peer::BottomController, false);
   const auto refused_mark = journal.LineCount();
   ASSERT_TRUE(steps.Failures({}));
-  ASSERT_TRUE(steps.Line("recovery error 200101 failed, try rollback operation", refused_mark));
+  ASSERT_TRUE(steps.Line(kRefused, refused_mark));
 
   const auto deactivate = robot.ChangeState(Transition::TRANSITION_DEACTIVATE, sim_steps::kDeadline);
   ASSERT_TRUE(deactivate.has_value() && *deactivate);
   ASSERT_EQ(robot.NodeState(), State::PRIMARY_STATE_INACTIVE);
   ASSERT_FALSE(robot.FaultServiceReady());
-  const auto inactive_mark = journal.LineCount();
+  // Passes go on failing while inactive. A pass in progress at the
+  // deactivation ends with the first of these lines; the second comes from a
+  // pass that the timer started while the node was inactive.
+  for (int pass = 0; pass < 2; ++pass) {
+    ASSERT_TRUE(steps.Line(kRefused, journal.LineCount())) << "pass " << pass;
+  }
+  const auto online_mark = journal.LineCount();
   robot.Peers().SetOnline(Peer::BottomController, true);
 
-  ASSERT_TRUE(steps.Line(kRecovered, inactive_mark));
+  ASSERT_TRUE(steps.Line(kRecovered, online_mark));
   EXPECT_EQ(robot.NodeState(), State::PRIMARY_STATE_INACTIVE);
   {
     const auto & wheel = g_node->node_actions.at("lock_wheel_action");

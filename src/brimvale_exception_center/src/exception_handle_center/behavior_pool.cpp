@@ -93,8 +93,8 @@ void BehaviorTreeNode::TickError()
   } catch (const std::exception & e) {
     AbandonTick(errornum, e.what());
   } catch (...) {
-    // Tree nodes come from anywhere a tree file can name; a thrown int or
-    // string must not leave the thread and end the process either.
+    // A node type may throw anything, an int or a string as well; nothing
+    // may leave the worker's thread, where it would end the process.
     AbandonTick(errornum, kNonStandardException);
   }
 }
