@@ -1,5 +1,8 @@
+#include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -12,6 +15,8 @@
 #include "exception_handle_center/topic_subscription.hpp"
 #include "exception_handle_center/tree_node/node_action.hpp"
 #include "error_test_support.hpp"
+#include "lock_probe.hpp"
+#include "wait_until.hpp"
 
 namespace exception_handle_center
 {
@@ -32,6 +37,9 @@ public:
   BT::NodeStatus DoActionUnlock() override
   {
     ++perform_calls;
+    if (during_perform) {
+      during_perform();
+    }
     return perform_succeeds ? BT::NodeStatus::SUCCESS : BT::NodeStatus::FAILURE;
   }
 
@@ -49,6 +57,7 @@ public:
   int perform_calls = 0;
   int undo_calls = 0;
   std::function<void()> during_undo;
+  std::function<void()> during_perform;
 };
 
 void SetCloudLock(bool lock)
@@ -285,6 +294,62 @@ TEST(RecoveryPass, WithoutActionsAReleasableErrorIsReleasedWithoutCalls)
   EXPECT_EQ(log.Lines(), (Lines{"INFO Error 1 can try recovery", "INFO Error 1 recovery success"}));
   EXPECT_TRUE(s.Queue().empty());
   EXPECT_EQ(s.Calls(), 0);
+}
+
+// A tick of the error that runs when its pass comes (a second thread holding
+// the error's mutex) makes the pass wait after it has taken the error out,
+// before it even asks the conditions; once the tick is over the pass goes on,
+// and it keeps the mutex through every undo and every re-perform of a
+// rollback, so no tick of the error can come in between.
+TEST(RecoveryPass, HoldsTheErrorsMutexForTheWholePass)
+{
+  struct Case
+  {
+    const char * what;
+    bool wheel_undo_succeeds;
+    Lines log_after_the_tick;
+    int arm_performs;
+  };
+  const Case cases[] = {
+    {"undone", true, {"INFO Error 1 can try recovery", "INFO Error 1 recovery success"}, 0},
+    {"rolled back", false, {"INFO Error 1 can try recovery",
+        "ERROR ErrorCode: 101700008, recovery error 1 failed, try rollback operation"}, 1},
+  };
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene s;
+    s.Hold(*s.arm, 1);
+    s.Hold(*s.wheel, 1);
+    s.wheel->undo_succeeds = c.wheel_undo_succeeds;
+    std::mutex & error_mutex = s.manager.registered_errors.at(1)->mutex;
+    std::vector<std::string> held;  // filled by the pass's thread only
+    const auto note = [&held, &error_mutex](const char * step) {
+        held.push_back(std::string(step) + (lock_probe::HeldElsewhere(error_mutex) ? "" : " free"));
+      };
+    s.arm->during_undo = [&note] {note("arm undo");};
+    s.arm->during_perform = [&note] {note("arm re-perform");};
+    s.wheel->during_undo = [&note] {note("wheel undo");};
+
+    std::unique_lock<std::mutex> tick(error_mutex);
+    LogCapture log;
+    auto pass = std::async(std::launch::async, [&s] {s.Pass();});
+    ASSERT_TRUE(wait_until::WaitUntil([&s] {return s.Queue().empty();}))
+      << "the pass never took the error out";
+    EXPECT_EQ(pass.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout);
+    EXPECT_TRUE(log.Lines().empty());
+
+    tick.unlock();
+    ASSERT_EQ(pass.wait_for(wait_until::kDeadline), std::future_status::ready);
+    pass.get();
+    EXPECT_EQ(log.Lines(), c.log_after_the_tick);
+    std::vector<std::string> expected_held = {"arm undo", "wheel undo"};
+    if (c.arm_performs != 0) {
+      expected_held.push_back("arm re-perform");
+    }
+    EXPECT_EQ(held, expected_held);
+    EXPECT_EQ(s.arm->perform_calls, c.arm_performs);
+    EXPECT_FALSE(lock_probe::HeldElsewhere(error_mutex));
+  }
 }
 
 }  // namespace

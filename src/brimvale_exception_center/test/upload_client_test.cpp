@@ -25,6 +25,13 @@ using upload_test::ScopedEnv;
 using upload_test::ServerKind;
 using upload_test::WaitFor;
 
+// gRPC reads its default root certificates once per process, from this
+// variable when it is set. With the test CA as the default root, a channel on
+// the default roots reaches the TLS test server and one on any other roots
+// does not, so each row shows which roots its channel got.
+[[maybe_unused]] const bool kTestCaIsTheDefaultRoot = setenv(
+  "GRPC_DEFAULT_SSL_ROOTS_FILE_PATH", upload_test::TlsFile("test_ca.crt").c_str(), 1) == 0;
+
 constexpr const char * kSuccessLine = "Error upload success";
 constexpr const char * kFailureCode = "ErrorCode: 101700014, ";
 constexpr const char * kInsecureLine =
@@ -117,6 +124,15 @@ TEST_P(CredentialTest, EachCallLogsOneOutcome)
   EXPECT_EQ(log.Count(kInsecureLine), row.insecure_line ? 1u : 0u);
   // The certificate file is read, never echoed.
   EXPECT_EQ(log.Count("BEGIN CERTIFICATE"), 0u);
+  // Nothing else is reported: a path naming no file, or an empty file, is no
+  // error of its own.
+  std::size_t errors = 0;
+  for (const auto & line : log.Lines()) {
+    EXPECT_NE(line.rfind("WARN ", 0), 0u) << line;
+    errors += line.rfind("ERROR ", 0) == 0 ? 1 : 0;
+  }
+  const std::size_t outcome_errors = row.expect == Expect::Failure ? kCalls : 0;
+  EXPECT_EQ(errors, outcome_errors + (row.insecure_line ? 1u : 0u));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -128,8 +144,11 @@ INSTANTIATE_TEST_SUITE_P(
       upload_test::TlsFile("test_ca.crt"), Expect::Success, false},
     CredentialCase{"SystemBundleTlsServer", true, ServerKind::Tls,
       "/etc/ssl/certs/ca-certificates.crt", Expect::Failure, false},
+    // TLS on the default roots, which here hold the test CA.
     CredentialCase{"MissingFileTlsServer", true, ServerKind::Tls,
-      "/nonexistent/ca.crt", Expect::Failure, false},
+      "/nonexistent/ca.crt", Expect::Success, false},
+    CredentialCase{"EmptyFileTlsServer", true, ServerKind::Tls,
+      upload_test::TlsFile("empty.crt"), Expect::Success, false},
     CredentialCase{"EmptyPathTlsServer", true, ServerKind::Tls, "", Expect::Failure, true},
     CredentialCase{"TestCaPlaintextServer", true, ServerKind::Plaintext,
       upload_test::TlsFile("test_ca.crt"), Expect::Failure, false},

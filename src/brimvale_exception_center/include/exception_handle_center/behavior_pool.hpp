@@ -46,7 +46,11 @@ public:
 
 private:
   // Ticks the tree for the error in "cur_err" while holding that error's lock.
+  // Whatever a tree node throws ends only this tick.
   void TickError();
+  // After a tick that threw: logs the failure and halts the tree.
+  void AbandonTick(int errornum, const char * what);
+  void LogFailedHalt(const char * what) const;
 
   bool stop_requested{false};
 };

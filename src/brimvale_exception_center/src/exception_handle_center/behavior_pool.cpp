@@ -12,6 +12,16 @@
 namespace exception_handle_center
 {
 
+namespace
+{
+
+// What the failure lines say when the thrown value is no std::exception and
+// so carries no text of its own.
+constexpr char kNonStandardException[] =
+  "the exception thrown was not a standard exception (not derived from std::exception)";
+
+}  // namespace
+
 void WriteHandOverEntries(
   const BT::Blackboard::Ptr & blackboard, int errornum,
   diag_robot_status::DiagRobotStatus status)
@@ -81,20 +91,36 @@ void BehaviorTreeNode::TickError()
     std::lock_guard<std::mutex> error_lock(found->second->mutex);
     tree.tickRoot();
   } catch (const std::exception & e) {
-    // A faulty node must cost one error's reaction, not the whole process.
-    // The error's lock is already released by the unwinding; halting resets
-    // nodes left RUNNING so the next error starts again at the root.
-    RCLCPP_ERROR(
-      g_node->get_logger(), "ErrorCode: %d, Behavior tree %d tick for error %d failed: %s",
-      error_code::kTreeTickThrew, id, errornum, e.what());
-    try {
-      tree.haltTree();
-    } catch (const std::exception & halt_error) {
-      RCLCPP_ERROR(
-        g_node->get_logger(), "ErrorCode: %d, Behavior tree %d halt failed: %s",
-        error_code::kTreeTickThrew, id, halt_error.what());
-    }
+    AbandonTick(errornum, e.what());
+  } catch (...) {
+    // A node type may throw anything, an int or a string as well; nothing
+    // may leave the worker's thread, where it would end the process.
+    AbandonTick(errornum, kNonStandardException);
   }
+}
+
+void BehaviorTreeNode::AbandonTick(int errornum, const char * what)
+{
+  // A faulty node must cost one error's reaction, not the whole process.
+  // The error's lock is already released by the unwinding; halting resets
+  // nodes left RUNNING so the next error starts again at the root.
+  RCLCPP_ERROR(
+    g_node->get_logger(), "ErrorCode: %d, Behavior tree %d tick for error %d failed: %s",
+    error_code::kTreeTickThrew, id, errornum, what);
+  try {
+    tree.haltTree();
+  } catch (const std::exception & halt_error) {
+    LogFailedHalt(halt_error.what());
+  } catch (...) {
+    LogFailedHalt(kNonStandardException);
+  }
+}
+
+void BehaviorTreeNode::LogFailedHalt(const char * what) const
+{
+  RCLCPP_ERROR(
+    g_node->get_logger(), "ErrorCode: %d, Behavior tree %d halt failed: %s",
+    error_code::kTreeTickThrew, id, what);
 }
 
 BehaviorTreePool::BehaviorTreePool(int count)
