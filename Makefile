@@ -61,6 +61,10 @@ COLCON_TEST := MAKEFLAGS='$(MAKE_JOBS)' colcon test $(COLCON_PATHS) $(COLCON_SEL
 # in trees of their own so that they never mix with the normal build. Any
 # report fails its test: ASan and UBSan stop the process at the first error,
 # LeakSanitizer and TSan report at exit with a failing exit status.
+# TSan keeps the longest access history (history_size=7), so that a report's
+# earlier access keeps its stack and the suppressions can judge it; a gRPC
+# call's metadata written on a worker and read on gRPC's own thread is
+# otherwise reported with no stack at all.
 # -O1 and line tables only: reports keep their file:line stacks, and the
 # sanitized trees compile in little more than half the time of -O2 -g.
 SANITIZER_OPT := -O1 -g1 -DNDEBUG
@@ -69,7 +73,7 @@ TSAN_FLAGS := -fsanitize=thread -fno-omit-frame-pointer
 SANITIZER_ENV := \
 	ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1:halt_on_error=1 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	TSAN_OPTIONS=halt_on_error=0:exitcode=66:second_deadlock_stack=1:suppressions=$(CURDIR)/scripts/tsan.supp
+	TSAN_OPTIONS=halt_on_error=0:exitcode=66:second_deadlock_stack=1:history_size=7:suppressions=$(CURDIR)/scripts/tsan.supp
 
 # The tests that run threads against each other: the stand-in executors,
 # services, topics, timers and lifecycle, the synchronous service call, and
