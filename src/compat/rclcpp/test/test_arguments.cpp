@@ -171,6 +171,9 @@ struct BadInput
   std::vector<std::string> arguments;
   /// Texts the error message must contain.
   std::vector<std::string> mentions;
+  /// rcl reports flags it does not know as unknown; a known flag with a bad
+  /// value, or a bad file, as invalid.
+  bool unknown_flag = false;
 };
 
 class BadArgumentsTest : public ::testing::TestWithParam<BadInput> {};
@@ -179,14 +182,17 @@ TEST_P(BadArgumentsTest, InitFailsWithAMessageThatNamesTheCulprit)
 {
   const auto & input = GetParam();
   std::string message;
+  bool unknown = false;
   try {
     init_with(input.arguments);
   } catch (const rclcpp::exceptions::UnknownROSArgsError & error) {
     message = error.what();
+    unknown = true;
   } catch (const rclcpp::exceptions::RCLInvalidROSArgsError & error) {
     message = error.what();
   }
   ASSERT_FALSE(message.empty()) << input.what << ": init did not fail";
+  EXPECT_EQ(unknown, input.unknown_flag) << input.what << ": " << message;
   for (const auto & mention : input.mentions) {
     EXPECT_NE(message.find(mention), std::string::npos)
       << input.what << ": '" << message << "' does not mention '" << mention << "'";
@@ -197,7 +203,7 @@ TEST_P(BadArgumentsTest, InitFailsWithAMessageThatNamesTheCulprit)
 INSTANTIATE_TEST_SUITE_P(
   RefusedArguments, BadArgumentsTest,
   ::testing::Values(
-    BadInput{"unknown flag", {"--ros-args", "--bogus"}, {"--bogus"}},
+    BadInput{"unknown flag", {"--ros-args", "--bogus"}, {"--bogus"}, true},
     BadInput{"rule without :=", {"--ros-args", "-p", "justaname"}, {"-p justaname"}},
     BadInput{"flag without value", {"--ros-args", "-p"}, {"-p"}},
     BadInput{"bad log level", {"--ros-args", "--log-level", "loud"}, {"loud"}},
