@@ -61,6 +61,26 @@ TEST_F(ParametersTest, DeclareWithDefaultTakesOverridesInOrderOfPrecedence)
   EXPECT_FALSE(node->get_parameter("never_declared", read));
 }
 
+TEST_F(ParametersTest, NodeArgumentsWinOverTheCommandLineAndOptionsOverBoth)
+{
+  // The global arguments, then the node's own, then NodeOptions' overrides,
+  // each replacing what the one before gave.
+  rclcpp::NodeOptions options;
+  options.arguments({"--ros-args", "-p", "from_command_line:=6", "-p", "overridden_twice:=7"});
+  options.append_parameter_override("overridden_twice", 8);
+  auto local = std::make_shared<rclcpp::Node>("local", options);
+  EXPECT_EQ(local->declare_parameter("from_command_line", 0), 6);
+  EXPECT_EQ(local->declare_parameter("overridden_twice", 0), 8);
+
+  // Without the global arguments only the node's own apply.
+  options.use_global_arguments(false);
+  options.arguments({"--ros-args", "-p", "own:=1"});
+  auto isolated = std::make_shared<rclcpp::Node>("isolated", options);
+  const auto overrides = isolated->get_node_parameters_interface()->get_parameter_overrides();
+  EXPECT_EQ(overrides.count("from_command_line"), 0u);
+  EXPECT_EQ(overrides.count("own"), 1u);
+}
+
 TEST_F(ParametersTest, DeclareByTypeWithoutOverrideYieldsAnUnsetValue)
 {
   const auto & value = node->declare_parameter("error_code_list", rclcpp::PARAMETER_INTEGER_ARRAY);

@@ -67,9 +67,10 @@ NodeParameters::NodeParameters(
   node_name_(node_base->get_name())
 {
   const std::string node_fqn = node_base->get_fully_qualified_name();
-  // global before local so that local overwrites global
+  // global before local so that local overwrites global; a parameter given
+  // without a value (`x:=[]`) fails the node here, as in rclcpp
   for (const auto & arguments : node_base->get_arguments()) {
-    rclcpp::detail::apply_parameter_rules(arguments->parameters, node_fqn, parameter_overrides_);
+    arguments->parameters.apply(node_fqn, parameter_overrides_);
   }
   // parameter overrides passed to constructor will overwrite overrides from yaml file sources
   for (const auto & param : options.parameter_overrides()) {

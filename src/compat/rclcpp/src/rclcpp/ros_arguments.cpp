@@ -1,6 +1,7 @@
 // Copyright 2024 Brimvale robot software. Licensed under the Apache License 2.0.
 #include "rclcpp/detail/ros_arguments.hpp"
 
+#include <cctype>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -72,30 +73,80 @@ flag_value(const std::vector<std::string> & arguments, size_t & i, const std::st
   return arguments[++i];
 }
 
+/// The end of the rcl word that starts at `pos`, or `pos` if none does: a
+/// letter or '_', then letters, digits and '_'. rcl's lexer reads a leading
+/// "__" as the start of __node, __ns and the like, never as a word.
+size_t
+word_end(const std::string & text, size_t pos)
+{
+  auto is_word_char = [](char c) {
+      return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+    };
+  if (pos >= text.size() || std::isdigit(static_cast<unsigned char>(text[pos])) != 0 ||
+    !is_word_char(text[pos]) || text.compare(pos, 2, "__") == 0)
+  {
+    return pos;
+  }
+  while (pos < text.size() && is_word_char(text[pos])) {
+    ++pos;
+  }
+  return pos;
+}
+
+/// Reads `[node:]name:=value` with rcl's grammar: the node is one word, the
+/// name is runs of words and '/' joined by single dots ("a.b", "a/b", "/a");
+/// wildcards, a namespaced node ("/node:", "ns/node:") and any other
+/// character are refused rather than taken as part of a name.
 void
 parse_parameter_rule(const std::string & flag, const std::string & rule, RosArguments & out)
 {
-  std::string node;
-  std::string name;
-  std::string value_text;
-  if (!split_rule(rule, node, name, value_text) || name.empty()) {
-    throw_invalid(
-      "Couldn't parse parameter override rule: '" + flag + " " + rule +
-      "'. Error: expected [node:]name:=value");
+  auto refuse = [&flag, &rule](const std::string & why) {
+      throw_invalid(
+        "Couldn't parse parameter override rule: '" + flag + " " + rule + "'. Error: " + why);
+    };
+  std::string node_key = "/**";
+  size_t pos = word_end(rule, 0);
+  if (pos > 0 && rule.compare(pos, 1, ":") == 0 && rule.compare(pos, 2, ":=") != 0) {
+    node_key = rule.substr(0, pos);
+    ++pos;
+  } else {
+    pos = 0;
   }
+  const size_t name_start = pos;
+  while (true) {
+    const size_t segment_start = pos;
+    while (pos < rule.size()) {
+      const size_t end = rule[pos] == '/' ? pos + 1 : word_end(rule, pos);
+      if (end == pos) {
+        break;
+      }
+      pos = end;
+    }
+    if (pos == segment_start) {
+      refuse(
+        rule.compare(pos, 1, "*") == 0 ?
+        "wildcards are not allowed in a parameter name" :
+        "expected a name at index " + std::to_string(pos));
+    }
+    if (rule.compare(pos, 2, ":=") == 0) {
+      break;
+    }
+    if (rule.compare(pos, 1, ".") != 0) {
+      refuse(
+        pos < rule.size() ?
+        "unexpected '" + rule.substr(pos, 1) + "' at index " + std::to_string(pos) :
+        "expected [node:]name:=value");
+    }
+    ++pos;
+  }
+  const std::string name = rule.substr(name_start, pos - name_start);
   rclcpp::ParameterValue value;
   try {
-    value = parse_parameter_value(value_text);
+    value = parse_parameter_value(rule.substr(pos + 2));
   } catch (const std::invalid_argument & error) {
-    throw_invalid(
-      "Couldn't parse parameter override rule: '" + flag + " " + rule +
-      "'. Error: " + error.what());
+    refuse(error.what());
   }
-  std::string pattern = "/**";
-  if (!node.empty()) {
-    pattern = node.front() == '/' ? node : "/" + node;
-  }
-  out.parameters.push_back(ParameterRule{pattern, name, value});
+  out.parameters.for_node_key(node_key)[name].merge(value);
 }
 
 void
@@ -162,8 +213,7 @@ parse_ros_arguments(const std::vector<std::string> & arguments)
     if (argument == "-p" || argument == "--param") {
       parse_parameter_rule(argument, flag_value(arguments, i, "parameter override"), out);
     } else if (argument == "--params-file") {
-      auto rules = parse_parameter_file(flag_value(arguments, i, "parameter file"));
-      out.parameters.insert(out.parameters.end(), rules.begin(), rules.end());
+      parse_parameter_file(flag_value(arguments, i, "parameter file"), out.parameters);
     } else if (argument == "-r" || argument == "--remap") {
       parse_remap_rule(argument, flag_value(arguments, i, "remap rule"), out);
     } else if (argument == "--log-level") {
@@ -232,31 +282,57 @@ split_segments(const std::string & name)
   return segments;
 }
 
+/// Whether a node key selects a node; a key without a leading '/' is taken
+/// from the root ("mine" selects /mine, not /ns/mine).
+bool
+node_key_matches(const std::string & node_key, const std::string & node_fqn)
+{
+  return segments_match(split_segments(node_key), 0, split_segments(node_fqn), 0);
+}
+
 }  // namespace
 
-bool
-node_pattern_matches(const std::string & pattern, const std::string & node_fqn)
+void
+MergedParameterValue::merge(const rclcpp::ParameterValue & value)
 {
-  if (pattern == "/**") {
-    return true;
+  if (value.get_type() != rclcpp::PARAMETER_NOT_SET) {
+    by_type_[value.get_type()] = value;
   }
-  return segments_match(split_segments(pattern), 0, split_segments(node_fqn), 0);
+}
+
+rclcpp::ParameterValue
+MergedParameterValue::resolve() const
+{
+  // ParameterType's order is the order in which rclcpp looks at rcl's values.
+  return by_type_.empty() ? rclcpp::ParameterValue() : by_type_.begin()->second;
+}
+
+ParameterOverrides::Parameters &
+ParameterOverrides::for_node_key(const std::string & node_key)
+{
+  for (auto & entry : keys_) {
+    if (entry.first == node_key) {
+      return entry.second;
+    }
+  }
+  keys_.emplace_back(node_key, Parameters{});
+  return keys_.back().second;
 }
 
 void
-apply_parameter_rules(
-  const std::vector<ParameterRule> & rules,
-  const std::string & node_fqn,
-  std::map<std::string, rclcpp::ParameterValue> & values)
+ParameterOverrides::apply(
+  const std::string & node_fqn, std::map<std::string, rclcpp::ParameterValue> & values) const
 {
-  for (const auto & rule : rules) {
-    if (rule.node_pattern == "/**") {
-      values[rule.name] = rule.value;
+  for (const auto & entry : keys_) {
+    if (!node_key_matches(entry.first, node_fqn)) {
+      continue;
     }
-  }
-  for (const auto & rule : rules) {
-    if (rule.node_pattern != "/**" && node_pattern_matches(rule.node_pattern, node_fqn)) {
-      values[rule.name] = rule.value;
+    for (const auto & parameter : entry.second) {
+      auto value = parameter.second.resolve();
+      if (value.get_type() == rclcpp::PARAMETER_NOT_SET) {
+        throw exceptions::InvalidParameterValueException("No parameter value set");
+      }
+      values[parameter.first] = std::move(value);
     }
   }
 }
