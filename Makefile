@@ -81,15 +81,15 @@ SANITIZER_ENV := \
 TSAN_PACKAGES := rclcpp rclcpp_lifecycle common_util brimvale_exception_center
 TSAN_TESTS := ^(test_(executors|services|topics|timers|lifecycle_.*|sync_call_service)|core_main_road_test|tree_nodes_test|error_recovery_test|upload_.*_test|storm_fault_storm_test|e2e_main_road_test)$$
 
-# $(call sanitizer_build,VARIANT,FLAGS)
-sanitizer_build = MAKEFLAGS='$(MAKE_JOBS)' colcon build $(COLCON_PATHS) $(COLCON_SELECT) \
+# $(call sanitizer_build,VARIANT,FLAGS[,COLCON_SELECTION,CMAKE_ARGS])
+sanitizer_build = MAKEFLAGS='$(MAKE_JOBS)' colcon build $(COLCON_PATHS) $(COLCON_SELECT) $(3) \
 	--build-base build-$(1) --install-base install-$(1) \
 	--parallel-workers $(JOBS) $(COLCON_EVENTS) \
 	--cmake-args -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPython3_EXECUTABLE=/usr/bin/python3 \
 	  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$(SANITIZER_OPT)" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(SANITIZER_OPT)" \
 	  "-DCMAKE_C_FLAGS=$(2)" "-DCMAKE_CXX_FLAGS=$(2)" \
 	  "-DCMAKE_EXE_LINKER_FLAGS=$(2)" "-DCMAKE_SHARED_LINKER_FLAGS=$(2)" \
-	  "-DCMAKE_MODULE_LINKER_FLAGS=$(2)"
+	  "-DCMAKE_MODULE_LINKER_FLAGS=$(2)" $(4)
 
 # $(call sanitizer_test,VARIANT,PACKAGES,CTEST_ARGS)
 sanitizer_test = status=0; \
@@ -126,8 +126,10 @@ test-asan: deps
 	$(call sanitizer_build,asan,$(ASAN_FLAGS))
 	@$(call sanitizer_test,asan,$$(colcon list $(COLCON_PATHS) $(COLCON_SELECT) --names-only))
 
+# The packages whose tests TSan does not run are built without their tests.
 test-tsan: deps
-	$(call sanitizer_build,tsan,$(TSAN_FLAGS))
+	$(call sanitizer_build,tsan,$(TSAN_FLAGS),--packages-skip $(TSAN_PACKAGES),-DBUILD_TESTING=OFF)
+	$(call sanitizer_build,tsan,$(TSAN_FLAGS),--packages-select $(TSAN_PACKAGES))
 	@$(call sanitizer_test,tsan,$(TSAN_PACKAGES),--ctest-args -R '$(TSAN_TESTS)')
 
 run: build
