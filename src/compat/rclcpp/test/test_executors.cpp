@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -43,6 +45,86 @@ private:
   std::atomic<int> running_{0};
   std::atomic<int> peak_{0};
   std::atomic<int> calls_{0};
+};
+
+/// A subscription that counts its messages, and a publisher to its topic,
+/// both in one group.
+class CountedTopic
+{
+public:
+  CountedTopic(
+    rclcpp::Node & node, const std::string & topic, const rclcpp::CallbackGroup::SharedPtr & group)
+  {
+    rclcpp::SubscriptionOptions options;
+    options.callback_group = group;
+    subscription_ = node.create_subscription<Header>(
+      topic, 10, [this](const Header &) {++received_;}, options);
+    // A publisher's events are entities of its group too: made in a group
+    // the executor serves, it would wake the executor.
+    rclcpp::PublisherOptions publisher_options;
+    publisher_options.callback_group = group;
+    publisher_ = node.create_publisher<Header>(topic, 10, publisher_options);
+  }
+
+  void publish() {publisher_->publish(Header());}
+  int received() const {return received_;}
+
+private:
+  std::atomic<int> received_{0};
+  rclcpp::Subscription<Header>::SharedPtr subscription_;
+  rclcpp::Publisher<Header>::SharedPtr publisher_;
+};
+
+/// Long enough for executor threads that finished their work to sleep again.
+constexpr auto kSettle = 100ms;
+
+/// Long enough for an executor that would serve a message to have done so.
+constexpr auto kUnservedFor = 200ms;
+
+/// Spins an executor on a thread of its own for the lifetime of the object.
+class Spinning
+{
+public:
+  /// Returns once the executor's threads sleep, having found no work.
+  explicit Spinning(rclcpp::Executor & executor)
+  : executor_(executor), thread_([this]() {executor_.spin();})
+  {
+    // A cancel that came before spin() started would be lost.
+    wait_for([this]() {return executor_.is_spinning();});
+    std::this_thread::sleep_for(kSettle);
+  }
+
+  ~Spinning() {stop();}
+
+  /// Ends spinning before entities made while spinning go away.
+  void stop()
+  {
+    if (thread_.joinable()) {
+      executor_.cancel();
+      thread_.join();
+    }
+  }
+
+private:
+  rclcpp::Executor & executor_;
+  std::thread thread_;
+};
+
+/// Both executors, for the cases where their rules must agree.
+struct ExecutorKind
+{
+  const char * name;
+  std::function<std::unique_ptr<rclcpp::Executor>()> make;
+};
+
+const ExecutorKind kExecutorKinds[] = {
+  {"single-threaded",
+    []() {return std::make_unique<rclcpp::executors::SingleThreadedExecutor>();}},
+  {"multi-threaded",
+    []() {
+      return std::make_unique<rclcpp::executors::MultiThreadedExecutor>(
+        rclcpp::ExecutorOptions(), 4);
+    }},
 };
 
 class ExecutorsTest : public ::testing::Test
@@ -269,4 +351,147 @@ TEST_F(ExecutorsTest, TimerKeepsFiringWhileAnotherTimerCallbackRuns)
   executor.cancel();
   spinner.join();
   EXPECT_EQ(served, 3);
+}
+
+// As over DDS: a spinning executor looks for new groups of its nodes only when
+// it wakes for something else. Making a group, or an entity in a group it
+// does not serve yet, does not wake it; making an entity in a group it
+// serves does.
+TEST_F(ExecutorsTest, GroupMadeWhileSpinningWaitsUntilTheExecutorWakesForOtherWork)
+{
+  using Made = std::vector<std::shared_ptr<void>>;
+  struct Waker
+  {
+    const char * what;
+    std::function<void(rclcpp::Node &, CountedTopic &, Made &)> wake;
+  };
+  const Waker wakers[] = {
+    {"a message for a served subscription",
+      [](rclcpp::Node &, CountedTopic & served, Made &) {served.publish();}},
+    {"a publisher made in a served group",
+      [](rclcpp::Node & node, CountedTopic &, Made & made) {
+        made.push_back(node.create_publisher<Header>("other", 10));
+      }},
+    {"a timer made in a served group",
+      [](rclcpp::Node & node, CountedTopic &, Made & made) {
+        made.push_back(node.create_wall_timer(1h, []() {}));
+      }},
+  };
+  for (const auto & kind : kExecutorKinds) {
+    for (const auto & waker : wakers) {
+      SCOPED_TRACE(std::string(kind.name) + ", woken by " + waker.what);
+      auto spun = std::make_shared<rclcpp::Node>("made_while_spinning");
+      CountedTopic served(*spun, "served", nullptr);
+      auto executor = kind.make();
+      executor->add_node(spun);
+      Spinning spinning(*executor);
+
+      auto late_group =
+        spun->create_callback_group(rclcpp::CallbackGroupType::MutuallyExclusive);
+      CountedTopic late(*spun, "late", late_group);
+      late.publish();
+      std::this_thread::sleep_for(kUnservedFor);
+      EXPECT_EQ(late.received(), 0);
+
+      // Once woken, the executor takes the group up, with the message that
+      // waited for it.
+      Made made;
+      waker.wake(*spun, served, made);
+      EXPECT_TRUE(wait_for([&]() {return late.received() == 1;}));
+      late.publish();
+      EXPECT_TRUE(wait_for([&]() {return late.received() == 2;}));
+      spinning.stop();
+    }
+  }
+}
+
+TEST_F(ExecutorsTest, GroupMadeAfterAddNodeButBeforeSpinningIsServed)
+{
+  for (const auto & kind : kExecutorKinds) {
+    SCOPED_TRACE(kind.name);
+    auto spun = std::make_shared<rclcpp::Node>("made_before_spin");
+    auto executor = kind.make();
+    executor->add_node(spun);
+    auto group = spun->create_callback_group(rclcpp::CallbackGroupType::MutuallyExclusive);
+    CountedTopic early(*spun, "early", group);
+    Spinning spinning(*executor);
+    early.publish();
+    EXPECT_TRUE(wait_for([&]() {return early.received() == 1;}));
+  }
+}
+
+TEST_F(ExecutorsTest, GroupMadeInACallbackOfTheExecutorIsServedWhenTheCallbackReturns)
+{
+  // As a lifecycle transition requested through the node's change_state
+  // service makes its groups: the executor looks again after each callback.
+  for (const auto & kind : kExecutorKinds) {
+    SCOPED_TRACE(kind.name);
+    auto spun = std::make_shared<rclcpp::Node>("made_in_callback");
+    std::mutex made_mutex;
+    rclcpp::CallbackGroup::SharedPtr made_group;
+    std::unique_ptr<CountedTopic> made;
+    auto maker = spun->create_subscription<Header>(
+      "make", 10, [&](const Header &) {
+        std::lock_guard<std::mutex> lock(made_mutex);
+        made_group = spun->create_callback_group(rclcpp::CallbackGroupType::MutuallyExclusive);
+        made = std::make_unique<CountedTopic>(*spun, "made", made_group);
+      });
+    auto make = spun->create_publisher<Header>("make", 10);
+    auto executor = kind.make();
+    executor->add_node(spun);
+    Spinning spinning(*executor);
+
+    make->publish(Header());
+    ASSERT_TRUE(
+      wait_for(
+        [&]() {
+          std::lock_guard<std::mutex> lock(made_mutex);
+          return made != nullptr;
+        }));
+    made->publish();
+    EXPECT_TRUE(wait_for([&]() {return made->received() == 1;}));
+  }
+}
+
+TEST_F(ExecutorsTest, NodeOrGroupAddedWithoutNotifyWaitsForTheNextWake)
+{
+  struct Case
+  {
+    const char * name;
+    bool add_node;  // else add_callback_group
+    bool notify;
+  };
+  const Case cases[] = {
+    {"add_node, notify", true, true},
+    {"add_node, no notify", true, false},
+    {"add_callback_group, notify", false, true},
+    {"add_callback_group, no notify", false, false},
+  };
+  for (const auto & kind : kExecutorKinds) {
+    for (const auto & c : cases) {
+      SCOPED_TRACE(std::string(kind.name) + ", " + c.name);
+      auto spun = std::make_shared<rclcpp::Node>("spun_first");
+      CountedTopic served(*spun, "served", nullptr);
+      auto added = std::make_shared<rclcpp::Node>("added_later");
+      auto manual_group =
+        added->create_callback_group(rclcpp::CallbackGroupType::MutuallyExclusive, false);
+      CountedTopic topic(*added, "added", c.add_node ? nullptr : manual_group);
+      auto executor = kind.make();
+      executor->add_node(spun);
+      Spinning spinning(*executor);
+
+      if (c.add_node) {
+        executor->add_node(added, c.notify);
+      } else {
+        executor->add_callback_group(manual_group, added->get_node_base_interface(), c.notify);
+      }
+      topic.publish();
+      if (!c.notify) {
+        std::this_thread::sleep_for(kUnservedFor);
+        EXPECT_EQ(topic.received(), 0);
+        served.publish();
+      }
+      EXPECT_TRUE(wait_for([&]() {return topic.received() == 1;}));
+    }
+  }
 }

@@ -2,17 +2,21 @@
 //
 // Services and clients: waiting for a server, replies taken by a free
 // executor thread in the client's group while the caller blocks, dropping a
-// late reply, and the group a service runs in.
+// late reply, the group a service runs in, and what remains after shutdown.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
+#include "rclcpp/graph_listener.hpp"
 #include "rclcpp/rclcpp.hpp"
+#include "std_msgs/msg/header.hpp"
 #include "std_srvs/srv/set_bool.hpp"
 #include "wait_for.hpp"
 
@@ -291,10 +295,119 @@ TEST_F(ServicesTest, ServiceRunsInItsGroup)
   stop_spinning();
 }
 
-TEST_F(ServicesTest, SendingAfterShutdownIsRefused)
+TEST_F(ServicesTest, AfterShutdownNoServerIsReadyAndRequestsStayUnanswered)
 {
+  GatedServer server(*node, "switch", nullptr);
   auto client = node->create_client<SetBool>("switch");
+  start_spinning();
+  auto answered = client->async_send_request(request(true));
+  ASSERT_EQ(answered.wait_for(10s), std::future_status::ready);
+  EXPECT_TRUE(client->service_is_ready());
+  stop_spinning();
+
+  EXPECT_FALSE(client->service_is_ready());
+  // As over DDS the request is taken and numbered, but nothing reaches the
+  // server any more.
+  auto unanswered = client->async_send_request(request(true));
+  EXPECT_EQ(unanswered.request_id, answered.request_id + 1);
+  auto with_callback = client->async_send_request(
+    request(true), [](rclcpp::Client<SetBool>::SharedFuture) {});
+  EXPECT_EQ(with_callback.request_id, answered.request_id + 2);
+  EXPECT_EQ(unanswered.wait_for(50ms), std::future_status::timeout);
+  EXPECT_EQ(with_callback.wait_for(50ms), std::future_status::timeout);
+  EXPECT_EQ(client->prune_pending_requests(), 2u);
+  EXPECT_EQ(server.received, 1);
+}
+
+// rclcpp adds a node to its context's graph listener at the node's first
+// wait for a graph change; after shutdown that first wait throws, how
+// depending on whether any node started the listener before, and a later
+// wait of the same node ends false.
+TEST_F(ServicesTest, WaitingForAServiceAfterShutdownThrowsOnlyAtTheNodesFirstWait)
+{
+  // No node of the context ever waited: the listener cannot start.
+  auto client = node->create_client<SetBool>("absent");
+  auto same_node_client = node->create_client<SetBool>("absent");
   rclcpp::shutdown();
-  EXPECT_THROW(client->async_send_request(request(true)), rclcpp::exceptions::RCLError);
+  EXPECT_FALSE(client->wait_for_service(0s));  // no wait, no listener
+  try {
+    client->wait_for_service(10ms);
+    ADD_FAILURE() << "the node's first wait after shutdown did not throw";
+  } catch (const rclcpp::exceptions::RCLError & e) {
+    EXPECT_EQ(e.ret, RCL_RET_NOT_INIT);
+    EXPECT_STREQ(
+      e.what(), "failed to initialize wait set: the given context is not valid, either "
+      "rcl_init() was not called or rcl_shutdown() was called.");
+  }
   EXPECT_FALSE(client->wait_for_service(10ms));
+  EXPECT_FALSE(same_node_client->wait_for_service(10ms));
+
+  // A node waited before shutdown: its waits end false, another node's first
+  // wait finds the listener shut down.
+  rclcpp::init(0, nullptr, rclcpp::InitOptions(), rclcpp::SignalHandlerOptions::None);
+  auto waited = std::make_shared<rclcpp::Node>("waited");
+  auto other = std::make_shared<rclcpp::Node>("never_waited");
+  auto waited_client = waited->create_client<SetBool>("absent");
+  auto other_client = other->create_client<SetBool>("absent");
+  EXPECT_FALSE(waited_client->wait_for_service(1ms));
+  rclcpp::shutdown();
+  EXPECT_FALSE(waited_client->wait_for_service(10ms));
+  try {
+    other_client->wait_for_service(10ms);
+    ADD_FAILURE() << "the node's first wait after shutdown did not throw";
+  } catch (const rclcpp::graph_listener::GraphListenerShutdownError & e) {
+    EXPECT_STREQ(e.what(), "GraphListener already shutdown");
+  }
+  EXPECT_FALSE(other_client->wait_for_service(10ms));
+  // Endless waits end too.
+  EXPECT_FALSE(waited_client->wait_for_service());
+}
+
+TEST_F(ServicesTest, NothingCanBeMadeOnANodeAfterShutdown)
+{
+  using rclcpp::exceptions::RCLError;
+  struct Case
+  {
+    const char * what;
+    std::function<void()> make;
+    rcl_ret_t ret;
+    const char * message;
+  };
+  const std::string invalid_context =
+    "the given context is not valid, either rcl_init() was not called or rcl_shutdown() was "
+    "called.";
+  const Case cases[] = {
+    {"client", [this]() {node->create_client<SetBool>("switch");},
+      RCL_RET_NODE_INVALID, "could not create client: rcl node's context is invalid"},
+    {"service", [this]() {
+        node->create_service<SetBool>(
+          "switch", [](std::shared_ptr<SetBool::Request>, std::shared_ptr<SetBool::Response>) {});
+      }, RCL_RET_NODE_INVALID, "could not create service: rcl node's context is invalid"},
+    {"subscription", [this]() {
+        node->create_subscription<std_msgs::msg::Header>(
+          "topic", 10, [](const std_msgs::msg::Header &) {});
+      }, RCL_RET_NODE_INVALID, "could not create subscription: rcl node's context is invalid"},
+    {"publisher", [this]() {node->create_publisher<std_msgs::msg::Header>("topic", 10);},
+      RCL_RET_NODE_INVALID, "could not create publisher: rcl node's context is invalid"},
+    {"timer", [this]() {node->create_wall_timer(1s, []() {});},
+      RCL_RET_NOT_INIT, "Couldn't initialize rcl timer handle: "},
+    {"node", []() {std::make_shared<rclcpp::Node>("late");},
+      RCL_RET_NOT_INIT, "failed to create guard condition: "},
+  };
+  rclcpp::shutdown();
+  for (const auto & c : cases) {
+    try {
+      c.make();
+      ADD_FAILURE() << c.what << " was made after shutdown";
+    } catch (const RCLError & e) {
+      EXPECT_EQ(e.ret, c.ret) << c.what;
+      std::string expected = c.message;
+      if (c.ret == RCL_RET_NOT_INIT) {
+        expected += invalid_context;
+      }
+      EXPECT_EQ(e.what(), expected) << c.what;
+    }
+  }
+  // A callback group is no middleware object: it can still be made.
+  EXPECT_NE(node->create_callback_group(rclcpp::CallbackGroupType::Reentrant), nullptr);
 }

@@ -23,6 +23,9 @@ protected:
   {
     rclcpp::init(0, nullptr, rclcpp::InitOptions(), rclcpp::SignalHandlerOptions::None);
     node = std::make_shared<rclcpp::Node>("timers");
+    // Before spinning: an executor that spins already would take up a group
+    // made now only when something else woke it.
+    group = node->create_callback_group(rclcpp::CallbackGroupType::MutuallyExclusive);
     executor = std::make_shared<rclcpp::executors::MultiThreadedExecutor>(
       rclcpp::ExecutorOptions(), 4);
     executor->add_node(node);
@@ -36,6 +39,7 @@ protected:
   }
 
   rclcpp::Node::SharedPtr node;
+  rclcpp::CallbackGroup::SharedPtr group;
   rclcpp::executors::MultiThreadedExecutor::SharedPtr executor;
   std::thread spinner;
   // Outlives every callback: spinning stops in TearDown.
@@ -46,7 +50,6 @@ protected:
 
 TEST_F(TimersTest, TimerCreatedWhileSpinningFiresRepeatedlyInItsGroup)
 {
-  auto group = node->create_callback_group(rclcpp::CallbackGroupType::MutuallyExclusive);
   rclcpp::TimerBase::SharedPtr timer = node->create_wall_timer(2ms, [this]() {++ticks;}, group);
   EXPECT_TRUE(wait_for([&]() {return ticks >= 5;}));
 }

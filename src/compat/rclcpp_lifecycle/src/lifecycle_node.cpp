@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "lifecycle_msgs/msg/state.hpp"
+#include "lifecycle_msgs/msg/transition.hpp"
+#include "rclcpp/detail/middleware_lifetime.hpp"
 #include "lifecycle_node_interface_impl.hpp"
 #include "state_machine.hpp"
 
@@ -30,7 +32,7 @@ LifecycleNode::LifecycleNode(
   const rclcpp::NodeOptions & options,
   bool enable_communication_interface)
 : rclcpp::detail::NodeCommon(node_name, namespace_, options),
-  impl_(std::make_unique<LifecycleNodeInterfaceImpl>(node_base_))
+  impl_(std::make_unique<LifecycleNodeInterfaceImpl>(node_base_, get_logger()))
 {
   impl_->init(enable_communication_interface);
 
@@ -47,6 +49,8 @@ LifecycleNode::LifecycleNode(
 
 LifecycleNode::~LifecycleNode()
 {
+  // Before the lifecycle services go, so that the message names the node.
+  rclcpp::detail::abort_if_middleware_gone("node", get_fully_qualified_name());
   // release sub-interfaces in an order that allows them to consult with node_base during tear-down
   impl_.reset();
 }
@@ -153,7 +157,8 @@ LifecycleNode::configure()
 const State &
 LifecycleNode::configure(CallbackReturn & cb_return_code)
 {
-  return impl_->trigger_transition(detail::DefaultStateMachine::kConfigureLabel, cb_return_code);
+  return impl_->trigger_transition(
+    lifecycle_msgs::msg::Transition::TRANSITION_CONFIGURE, cb_return_code);
 }
 
 const State &
@@ -166,7 +171,8 @@ LifecycleNode::cleanup()
 const State &
 LifecycleNode::cleanup(CallbackReturn & cb_return_code)
 {
-  return impl_->trigger_transition(detail::DefaultStateMachine::kCleanupLabel, cb_return_code);
+  return impl_->trigger_transition(
+    lifecycle_msgs::msg::Transition::TRANSITION_CLEANUP, cb_return_code);
 }
 
 const State &
@@ -179,7 +185,8 @@ LifecycleNode::activate()
 const State &
 LifecycleNode::activate(CallbackReturn & cb_return_code)
 {
-  return impl_->trigger_transition(detail::DefaultStateMachine::kActivateLabel, cb_return_code);
+  return impl_->trigger_transition(
+    lifecycle_msgs::msg::Transition::TRANSITION_ACTIVATE, cb_return_code);
 }
 
 const State &
@@ -193,7 +200,7 @@ const State &
 LifecycleNode::deactivate(CallbackReturn & cb_return_code)
 {
   return impl_->trigger_transition(
-    detail::DefaultStateMachine::kDeactivateLabel, cb_return_code);
+    lifecycle_msgs::msg::Transition::TRANSITION_DEACTIVATE, cb_return_code);
 }
 
 const State &
@@ -206,6 +213,7 @@ LifecycleNode::shutdown()
 const State &
 LifecycleNode::shutdown(CallbackReturn & cb_return_code)
 {
+  // By label: each primary state has its own shutdown transition.
   return impl_->trigger_transition(detail::DefaultStateMachine::kShutdownLabel, cb_return_code);
 }
 

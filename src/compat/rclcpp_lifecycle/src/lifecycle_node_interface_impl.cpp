@@ -11,6 +11,7 @@
 #include "lifecycle_msgs/msg/transition_description.hpp"
 #include "rclcpp/create_publisher.hpp"
 #include "rclcpp/create_service.hpp"
+#include "rclcpp/logging.hpp"
 #include "rcutils/logging_macros.h"
 
 namespace rclcpp_lifecycle
@@ -42,8 +43,10 @@ to_msg(const detail::TransitionEdge & edge)
 }  // namespace
 
 LifecycleNode::LifecycleNodeInterfaceImpl::LifecycleNodeInterfaceImpl(
-  std::shared_ptr<rclcpp::node_interfaces::NodeBaseInterface> node_base)
+  std::shared_ptr<rclcpp::node_interfaces::NodeBaseInterface> node_base,
+  rclcpp::Logger logger)
 : node_base_(std::move(node_base)),
+  logger_(std::move(logger)),
   current_state_(
     &detail::DefaultStateMachine::state(lifecycle_msgs::msg::State::PRIMARY_STATE_UNCONFIGURED))
 {}
@@ -137,7 +140,7 @@ LifecycleNode::LifecycleNodeInterfaceImpl::on_change_state(
     // A label, when given, takes precedence over the id: tools fill in only
     // the label and leave the id at zero.
     if (req->transition.label.size() != 0) {
-      auto edge = detail::DefaultStateMachine::find(current_state_->id(), req->transition.label);
+      auto edge = find_edge_by_label(req->transition.label);
       if (edge == nullptr) {
         resp->success = false;
         return;
@@ -242,11 +245,14 @@ LifecycleNode::LifecycleNodeInterfaceImpl::change_state(
     initial_state = *current_state_;
     auto edge = detail::DefaultStateMachine::find(current_state_->id(), transition_id);
     if (edge == nullptr) {
-      RCUTILS_LOG_ERROR(
-        "Unable to start transition %u from current state %s: "
-        "No transition matching %u found for current state %s",
-        transition_id, current_state_->label().c_str(),
+      // rcl_lifecycle warns under its own name; rclcpp_lifecycle adds the
+      // error it got back under the node's logger.
+      RCUTILS_LOG_WARN_NAMED(
+        "rcl_lifecycle", "No transition matching %u found for current state %s",
         transition_id, current_state_->label().c_str());
+      RCLCPP_ERROR(
+        logger_, "Unable to start transition %u from current state %s: "
+        "Transition is not registered.", transition_id, current_state_->label().c_str());
       return false;
     }
     take_edge(*edge);
@@ -262,8 +268,8 @@ LifecycleNode::LifecycleNodeInterfaceImpl::change_state(
     auto edge = detail::DefaultStateMachine::find(
       current_state_->id(), label_for_return_code(cb_return_code));
     if (edge == nullptr || !take_edge(*edge)) {
-      RCUTILS_LOG_ERROR(
-        "Failed to finish transition %u. Current state is now: %s",
+      RCLCPP_ERROR(
+        logger_, "Failed to finish transition %u. Current state is now: %s",
         transition_id, current_state_->label().c_str());
       return false;
     }
@@ -271,14 +277,14 @@ LifecycleNode::LifecycleNodeInterfaceImpl::change_state(
   }
 
   if (cb_return_code == CallbackReturn::ERROR) {
-    RCUTILS_LOG_WARN("Error occurred while doing error handling.");
+    RCLCPP_WARN(logger_, "Error occurred while doing error handling.");
 
     auto error_cb_code = execute_callback(current_state_id, initial_state);
     std::lock_guard<std::recursive_mutex> lock(state_machine_mutex_);
     auto edge = detail::DefaultStateMachine::find(
       current_state_->id(), label_for_return_code(error_cb_code));
     if (edge == nullptr || !take_edge(*edge)) {
-      RCUTILS_LOG_ERROR("Failed to call cleanup on error state");
+      RCLCPP_ERROR(logger_, "Failed to call cleanup on error state");
       return false;
     }
   }
@@ -307,8 +313,8 @@ LifecycleNode::LifecycleNodeInterfaceImpl::execute_callback(
     try {
       cb_success = callback(State(previous_state));
     } catch (const std::exception & e) {
-      RCUTILS_LOG_ERROR("Caught exception in callback for transition %d", state_id);
-      RCUTILS_LOG_ERROR("Original error: %s", e.what());
+      RCLCPP_ERROR(logger_, "Caught exception in callback for transition %d", state_id);
+      RCLCPP_ERROR(logger_, "Original error: %s", e.what());
       cb_success = CallbackReturn::ERROR;
     }
   }
@@ -330,12 +336,25 @@ LifecycleNode::LifecycleNodeInterfaceImpl::trigger_transition(
   const detail::TransitionEdge * edge;
   {
     std::lock_guard<std::recursive_mutex> lock(state_machine_mutex_);
-    edge = detail::DefaultStateMachine::find(current_state_->id(), transition_label);
+    edge = find_edge_by_label(transition_label);
   }
   if (edge) {
     change_state(edge->id, cb_return_code);
   }
   return get_current_state();
+}
+
+const detail::TransitionEdge *
+LifecycleNode::LifecycleNodeInterfaceImpl::find_edge_by_label(const std::string & label)
+{
+  std::lock_guard<std::recursive_mutex> lock(state_machine_mutex_);
+  auto edge = detail::DefaultStateMachine::find(current_state_->id(), label);
+  if (edge == nullptr) {
+    RCUTILS_LOG_WARN_NAMED(
+      "rcl_lifecycle", "No transition matching %s found for current state %s",
+      label.c_str(), current_state_->label().c_str());
+  }
+  return edge;
 }
 
 }  // namespace rclcpp_lifecycle

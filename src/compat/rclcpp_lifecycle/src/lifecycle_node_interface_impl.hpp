@@ -14,6 +14,7 @@
 #include "lifecycle_msgs/srv/get_available_states.hpp"
 #include "lifecycle_msgs/srv/get_available_transitions.hpp"
 #include "lifecycle_msgs/srv/get_state.hpp"
+#include "rclcpp/logger.hpp"
 #include "rclcpp/node_interfaces/node_base_interface.hpp"
 #include "rclcpp/publisher.hpp"
 #include "rclcpp/service.hpp"
@@ -35,8 +36,10 @@ class LifecycleNode::LifecycleNodeInterfaceImpl
   using Callback = std::function<CallbackReturn(const State &)>;
 
 public:
-  explicit LifecycleNodeInterfaceImpl(
-    std::shared_ptr<rclcpp::node_interfaces::NodeBaseInterface> node_base);
+  /// \param logger the node's logger, which reports failed transitions
+  LifecycleNodeInterfaceImpl(
+    std::shared_ptr<rclcpp::node_interfaces::NodeBaseInterface> node_base,
+    rclcpp::Logger logger);
 
   ~LifecycleNodeInterfaceImpl();
 
@@ -77,7 +80,11 @@ private:
     const std::shared_ptr<lifecycle_msgs::srv::ChangeState::Request> req,
     std::shared_ptr<lifecycle_msgs::srv::ChangeState::Response> resp);
 
+  /// The edge with this label leaving the current state; rcl_lifecycle warns if there is none.
+  const detail::TransitionEdge * find_edge_by_label(const std::string & label);
+
   std::shared_ptr<rclcpp::node_interfaces::NodeBaseInterface> node_base_;
+  const rclcpp::Logger logger_;
 
   std::recursive_mutex state_machine_mutex_;
   const State * current_state_;

@@ -1,15 +1,16 @@
 // Copyright 2024 Brimvale robot software. Licensed under the Apache License 2.0.
 //
 // The lifecycle state machine as a node sees it: what each callback result
-// does, exceptions and error processing, refused transitions, any thread.
+// does, exceptions and error processing, refused transitions, any thread,
+// and a node left to static destruction.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
+#include <functional>
 #include <map>
+#include <csignal>
+#include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -17,6 +18,7 @@
 
 #include "lifecycle_msgs/msg/state.hpp"
 #include "lifecycle_msgs/msg/transition.hpp"
+#include "log_capture.hpp"
 #include "rclcpp/rclcpp.hpp"
 #include "rclcpp_lifecycle/lifecycle_node.hpp"
 
@@ -26,6 +28,9 @@ using CallbackReturn = rclcpp_lifecycle::node_interfaces::LifecycleNodeInterface
 
 namespace
 {
+
+// Made before main() and any node, so destroyed after the middleware.
+std::shared_ptr<void> g_kept;
 
 /// What a scripted callback does when it runs.
 enum class Outcome {Success, Failure, Error, Throw};
@@ -88,47 +93,29 @@ private:
   }
 };
 
-std::mutex g_log_mutex;
-std::vector<std::string> g_log;
-
-void
-capture(
-  const rcutils_log_location_t *, int, const char *, rcutils_time_point_value_t,
-  const char * format, va_list * args)
-{
-  char buffer[512];
-  va_list copy;
-  va_copy(copy, *args);
-  vsnprintf(buffer, sizeof(buffer), format, copy);
-  va_end(copy);
-  std::lock_guard<std::mutex> lock(g_log_mutex);
-  g_log.emplace_back(buffer);
-}
-
 class LifecycleNodeTest : public ::testing::Test
 {
 protected:
   void SetUp() override
   {
     rclcpp::init(0, nullptr, rclcpp::InitOptions(), rclcpp::SignalHandlerOptions::None);
-    previous_handler_ = rcutils_logging_get_output_handler();
-    rcutils_logging_set_output_handler(capture);
-    g_log.clear();
+    log = std::make_unique<LogCapture>();
     node = std::make_shared<ScriptedNode>();
   }
 
   void TearDown() override
   {
     node.reset();
-    rcutils_logging_set_output_handler(previous_handler_);
+    log.reset();
     rclcpp::shutdown();
   }
 
+  std::unique_ptr<LogCapture> log;
   std::shared_ptr<ScriptedNode> node;
-
-private:
-  rcutils_logging_output_handler_t previous_handler_;
 };
+
+constexpr int kWarn = RCUTILS_LOG_SEVERITY_WARN;
+constexpr int kError = RCUTILS_LOG_SEVERITY_ERROR;
 
 }  // namespace
 
@@ -217,40 +204,89 @@ INSTANTIATE_TEST_SUITE_P(
       {Transition::TRANSITION_UNCONFIGURED_SHUTDOWN}, State::PRIMARY_STATE_FINALIZED,
       CallbackReturn::FAILURE, false}));
 
-TEST_F(LifecycleNodeTest, ThrowingCallbackIsLoggedWithTheOriginalError)
+TEST_F(LifecycleNodeTest, CallbackErrorsAreLoggedUnderTheNodesLogger)
 {
-  node->script = {{"configure", Outcome::Throw}};
-  EXPECT_EQ(node->configure().id(), State::PRIMARY_STATE_UNCONFIGURED);
-  std::vector<std::string> expected = {
-    "Caught exception in callback for transition 10",
-    "Original error: configure exploded"};
-  std::lock_guard<std::mutex> lock(g_log_mutex);
-  for (const auto & line : expected) {
-    EXPECT_NE(std::find(g_log.begin(), g_log.end(), line), g_log.end()) << line;
+  struct Case
+  {
+    const char * what;
+    std::map<std::string, Outcome> script;
+    uint8_t final_state;
+    std::vector<LogLine> lines;
+  };
+  const LogLine error_handling{kWarn, "scripted", "Error occurred while doing error handling."};
+  const Case cases[] = {
+    {"configure throws", {{"configure", Outcome::Throw}}, State::PRIMARY_STATE_UNCONFIGURED,
+      {{kError, "scripted", "Caught exception in callback for transition 10"},
+        {kError, "scripted", "Original error: configure exploded"},
+        error_handling}},
+    {"configure returns ERROR", {{"configure", Outcome::Error}},
+      State::PRIMARY_STATE_UNCONFIGURED, {error_handling}},
+    {"configure and on_error throw", {{"configure", Outcome::Throw}, {"error", Outcome::Throw}},
+      State::PRIMARY_STATE_FINALIZED,
+      {{kError, "scripted", "Caught exception in callback for transition 10"},
+        {kError, "scripted", "Original error: configure exploded"},
+        error_handling,
+        {kError, "scripted", "Caught exception in callback for transition 15"},
+        {kError, "scripted", "Original error: error exploded"}}},
+  };
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.what);
+    node = std::make_shared<ScriptedNode>();
+    node->script = c.script;
+    log->clear();
+    EXPECT_EQ(node->configure().id(), c.final_state);
+    EXPECT_EQ(log->lines(), c.lines);
   }
 }
 
-TEST_F(LifecycleNodeTest, InvalidTransitionsAreRefusedAndChangeNothing)
+TEST_F(LifecycleNodeTest, InvalidTransitionsAreRefusedChangeNothingAndAreLogged)
 {
-  EXPECT_EQ(node->activate().id(), State::PRIMARY_STATE_UNCONFIGURED);
-  EXPECT_EQ(node->deactivate().id(), State::PRIMARY_STATE_UNCONFIGURED);
-  EXPECT_EQ(
-    node->trigger_transition(Transition::TRANSITION_ACTIVATE).id(),
-    State::PRIMARY_STATE_UNCONFIGURED);
-  EXPECT_EQ(
-    node->trigger_transition(rclcpp_lifecycle::Transition(Transition::TRANSITION_CLEANUP)).id(),
-    State::PRIMARY_STATE_UNCONFIGURED);
-  EXPECT_TRUE(node->calls.empty());
+  // rcl_lifecycle warns under its own name; the node's logger reports the
+  // refused start. A request by label (shutdown()) only gets the warning.
+  auto refused_by_id = [](int id, const char * state) {
+      const std::string n = std::to_string(id);
+      return std::vector<LogLine>{
+        {kWarn, "rcl_lifecycle", "No transition matching " + n + " found for current state " +
+          state},
+        {kError, "scripted", "Unable to start transition " + n + " from current state " + state +
+          ": Transition is not registered."}};
+    };
+  struct Case
   {
-    // Released before the next transition, which logs under the node's
-    // state machine lock.
-    std::lock_guard<std::mutex> lock(g_log_mutex);
-    ASSERT_FALSE(g_log.empty());
-    EXPECT_NE(g_log.back().find("Unable to start transition"), std::string::npos) << g_log.back();
+    const char * what;
+    std::function<const rclcpp_lifecycle::State &(ScriptedNode &)> request;
+    uint8_t state;
+    std::vector<LogLine> lines;
+  };
+  const Case cases[] = {
+    {"activate()", [](ScriptedNode & n) -> const auto & {return n.activate();},
+      State::PRIMARY_STATE_UNCONFIGURED, refused_by_id(3, "unconfigured")},
+    {"deactivate()", [](ScriptedNode & n) -> const auto & {return n.deactivate();},
+      State::PRIMARY_STATE_UNCONFIGURED, refused_by_id(4, "unconfigured")},
+    {"cleanup()", [](ScriptedNode & n) -> const auto & {return n.cleanup();},
+      State::PRIMARY_STATE_UNCONFIGURED, refused_by_id(2, "unconfigured")},
+    {"trigger_transition(id)", [](ScriptedNode & n) -> const auto & {
+        return n.trigger_transition(Transition::TRANSITION_ACTIVATE);
+      }, State::PRIMARY_STATE_UNCONFIGURED, refused_by_id(3, "unconfigured")},
+    {"trigger_transition(Transition)", [](ScriptedNode & n) -> const auto & {
+        return n.trigger_transition(rclcpp_lifecycle::Transition(Transition::TRANSITION_CLEANUP));
+      }, State::PRIMARY_STATE_UNCONFIGURED, refused_by_id(2, "unconfigured")},
+    {"shutdown()", [](ScriptedNode & n) -> const auto & {return n.shutdown();},
+      State::PRIMARY_STATE_FINALIZED, {}},
+    {"configure() when finalized", [](ScriptedNode & n) -> const auto & {return n.configure();},
+      State::PRIMARY_STATE_FINALIZED, refused_by_id(1, "finalized")},
+    {"shutdown() when finalized", [](ScriptedNode & n) -> const auto & {return n.shutdown();},
+      State::PRIMARY_STATE_FINALIZED,
+      {{kWarn, "rcl_lifecycle", "No transition matching shutdown found for current state "
+          "finalized"}}},
+  };
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.what);
+    log->clear();
+    EXPECT_EQ(c.request(*node).id(), c.state);
+    EXPECT_EQ(log->lines(), c.lines);
   }
-
-  node->shutdown();
-  EXPECT_EQ(node->configure().id(), State::PRIMARY_STATE_FINALIZED);
+  EXPECT_EQ(node->calls, std::vector<std::string>{"shutdown"});
 }
 
 TEST_F(LifecycleNodeTest, AvailableTransitionsFollowTheState)
@@ -312,4 +348,17 @@ TEST_F(LifecycleNodeTest, NodeApiIsThere)
   EXPECT_TRUE(node->has_parameter("use_sim_time"));
   EXPECT_THROW(
     node->get_parameter("undeclared"), rclcpp::exceptions::ParameterNotDeclaredException);
+}
+
+TEST(LifecycleStaticDestructionTest, KeptNodeAbortsTheExitWithAMessage)
+{
+  // Before its own services, so that the message names the node.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+    {
+      rclcpp::init(0, nullptr, rclcpp::InitOptions(), rclcpp::SignalHandlerOptions::None);
+      g_kept = std::make_shared<rclcpp_lifecycle::LifecycleNode>("kept_lifecycle");
+      std::exit(3);
+    }, ::testing::KilledBySignal(SIGABRT),
+    "rclcpp: node '/kept_lifecycle' destroyed during static destruction");
 }

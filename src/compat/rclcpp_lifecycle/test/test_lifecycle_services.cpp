@@ -1,9 +1,11 @@
 // Copyright 2024 Brimvale robot software. Licensed under the Apache License 2.0.
 //
 // The standard lifecycle services and the transition-event topic, used by an
-// in-process client while a multi-threaded executor spins the node.
+// in-process client while a multi-threaded executor spins the node, and the
+// groups that a transition makes while the executor spins.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,6 +19,7 @@
 #include "lifecycle_msgs/srv/get_available_states.hpp"
 #include "lifecycle_msgs/srv/get_available_transitions.hpp"
 #include "lifecycle_msgs/srv/get_state.hpp"
+#include "log_capture.hpp"
 #include "rclcpp/rclcpp.hpp"
 #include "rclcpp_lifecycle/lifecycle_node.hpp"
 
@@ -26,6 +29,9 @@ using namespace std::chrono_literals;
 
 namespace
 {
+
+constexpr int kWarn = RCUTILS_LOG_SEVERITY_WARN;
+constexpr int kError = RCUTILS_LOG_SEVERITY_ERROR;
 
 class LifecycleServicesTest : public ::testing::Test
 {
@@ -115,14 +121,35 @@ TEST_F(LifecycleServicesTest, ChangeStateAndGetStateDriveTheNode)
   EXPECT_EQ(remote_state(), State::PRIMARY_STATE_ACTIVE);
   EXPECT_EQ(node->get_current_state().id(), State::PRIMARY_STATE_ACTIVE);
 
-  auto refused = call<ChangeState>(
-    "/exception_handle_center/change_state", change(Transition::TRANSITION_CONFIGURE));
-  ASSERT_TRUE(refused);
-  EXPECT_FALSE(refused->success);
-  auto unknown_label = call<ChangeState>(
-    "/exception_handle_center/change_state", change(0, "explode"));
-  ASSERT_TRUE(unknown_label);
-  EXPECT_FALSE(unknown_label->success);
+  // A refused request is logged as a direct one is: rcl_lifecycle warns under
+  // its own name; a request by id also gets the node's error.
+  struct Refusal
+  {
+    uint8_t id;
+    const char * label;
+    std::vector<LogLine> lines;
+  };
+  const Refusal refusals[] = {
+    {Transition::TRANSITION_CONFIGURE, "",
+      {{kWarn, "rcl_lifecycle", "No transition matching 1 found for current state active"},
+        {kError, "exception_handle_center", "Unable to start transition 1 from current state "
+          "active: Transition is not registered."}}},
+    {0, "explode",
+      {{kWarn, "rcl_lifecycle", "No transition matching explode found for current state active"}}},
+    {0, "activate",
+      {{kWarn, "rcl_lifecycle", "No transition matching activate found for current state "
+          "active"}}},
+  };
+  LogCapture log;
+  for (const auto & refusal : refusals) {
+    SCOPED_TRACE(std::to_string(refusal.id) + " '" + refusal.label + "'");
+    log.clear();
+    auto refused = call<ChangeState>(
+      "/exception_handle_center/change_state", change(refusal.id, refusal.label));
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(refused->success);
+    EXPECT_EQ(log.lines(), refusal.lines);
+  }
   EXPECT_EQ(remote_state(), State::PRIMARY_STATE_ACTIVE);
 }
 
@@ -178,4 +205,70 @@ TEST(LifecycleWithoutCommunicationTest, OffersNoServices)
   EXPECT_EQ(node->count_publishers("/quiet/transition_event"), 0u);
   EXPECT_EQ(node->configure().id(), State::PRIMARY_STATE_INACTIVE);
   rclcpp::shutdown();
+}
+
+// A spinning executor takes up a group that a transition made when it runs
+// the transition itself (through change_state), for it looks for new groups
+// after every callback; a transition called from another thread while the
+// executor sleeps leaves the group unserved until something else wakes it.
+TEST(LifecycleGroupsTest, GroupMadeByATransitionIsServedWhenTheExecutorRanTheTransition)
+{
+  using lifecycle_msgs::srv::ChangeState;
+  using lifecycle_msgs::srv::GetState;
+  using CallbackReturn =
+    rclcpp_lifecycle::node_interfaces::LifecycleNodeInterface::CallbackReturn;
+  rclcpp::init(0, nullptr, rclcpp::InitOptions(), rclcpp::SignalHandlerOptions::None);
+  auto node = std::make_shared<rclcpp_lifecycle::LifecycleNode>("maker");
+  std::mutex made_mutex;
+  std::vector<rclcpp::CallbackGroup::SharedPtr> groups;  // the node holds them weakly
+  rclcpp::Service<GetState>::SharedPtr made;
+  node->register_on_configure(
+    [&](const rclcpp_lifecycle::State &) {
+      std::lock_guard<std::mutex> lock(made_mutex);
+      groups.push_back(node->create_callback_group(rclcpp::CallbackGroupType::MutuallyExclusive));
+      made = node->create_service<GetState>(
+        "made_on_configure",
+        [](std::shared_ptr<GetState::Request>, std::shared_ptr<GetState::Response>) {},
+        rmw_qos_profile_services_default, groups.back());
+      return CallbackReturn::SUCCESS;
+    });
+  node->register_on_cleanup(
+    [&](const rclcpp_lifecycle::State &) {
+      std::lock_guard<std::mutex> lock(made_mutex);
+      made.reset();
+      return CallbackReturn::SUCCESS;
+    });
+  // Every client is made before spinning: making an entity in a group the
+  // executor serves wakes it, and it would take up new groups then.
+  auto asker = std::make_shared<rclcpp::Node>("asker");
+  auto made_client = asker->create_client<GetState>("/made_on_configure");
+  auto state_client = asker->create_client<GetState>("/maker/get_state");
+  auto change_client = asker->create_client<ChangeState>("/maker/change_state");
+  rclcpp::executors::MultiThreadedExecutor executor(rclcpp::ExecutorOptions(), 4);
+  executor.add_node(node->get_node_base_interface());
+  executor.add_node(asker);
+  std::thread spinner([&]() {executor.spin();});
+  // Until the threads sleep, having found no work.
+  std::this_thread::sleep_for(100ms);
+
+  ASSERT_EQ(node->configure().id(), State::PRIMARY_STATE_INACTIVE);
+  ASSERT_TRUE(made_client->wait_for_service(10s));
+  auto first = made_client->async_send_request(std::make_shared<GetState::Request>());
+  EXPECT_EQ(first.wait_for(200ms), std::future_status::timeout);
+  auto state = state_client->async_send_request(std::make_shared<GetState::Request>());
+  EXPECT_EQ(state.wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(first.wait_for(10s), std::future_status::ready);
+
+  ASSERT_EQ(node->cleanup().id(), State::PRIMARY_STATE_UNCONFIGURED);
+  auto request = std::make_shared<ChangeState::Request>();
+  request->transition.id = Transition::TRANSITION_CONFIGURE;
+  auto configured = change_client->async_send_request(request);
+  ASSERT_EQ(configured.wait_for(10s), std::future_status::ready);
+  EXPECT_TRUE(configured.get()->success);
+  ASSERT_TRUE(made_client->wait_for_service(10s));
+  auto second = made_client->async_send_request(std::make_shared<GetState::Request>());
+  EXPECT_EQ(second.wait_for(10s), std::future_status::ready);
+
+  rclcpp::shutdown();
+  spinner.join();
 }

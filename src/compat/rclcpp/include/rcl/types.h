@@ -14,5 +14,6 @@ typedef rmw_ret_t rcl_ret_t;
 #define RCL_RET_NOT_INIT 101
 #define RCL_RET_INVALID_ARGUMENT 11
 #define RCL_RET_INVALID_ROS_ARGS 1010
+#define RCL_RET_NODE_INVALID 200
 
 #endif  // RCL__TYPES_H_

@@ -21,6 +21,7 @@
 #include "rclcpp/context.hpp"
 #include "rclcpp/detail/executable.hpp"
 #include "rclcpp/detail/work_queue.hpp"
+#include "rclcpp/graph_listener.hpp"
 #include "rclcpp/logging.hpp"
 #include "rclcpp/macros.hpp"
 #include "rclcpp/visibility_control.hpp"
@@ -96,9 +97,11 @@ class ClientBase : public detail::Executable, public std::enable_shared_from_thi
 public:
   RCLCPP_SMART_PTR_DEFINITIONS_NOT_COPYABLE(ClientBase)
 
+  /// \throws exceptions::RCLError if the context is shut down
   RCLCPP_PUBLIC
   ClientBase(
     rclcpp::Context::SharedPtr context,
+    detail::NodeGraphListener::SharedPtr graph_listener,
     const std::string & service_name,
     std::type_index service_type);
 
@@ -111,6 +114,9 @@ public:
   get_service_name() const;
 
   /// Return if the service is ready: a server of this name and type exists.
+  /**
+   * Always false once the context is shut down.
+   */
   RCLCPP_PUBLIC
   bool
   service_is_ready() const;
@@ -120,6 +126,10 @@ public:
    * \param timeout maximum time to wait; a negative value waits without limit
    * \return `true` if the service is ready and the timeout is not over,
    *   `false` otherwise (also when the context shuts down meanwhile).
+   * \throws exceptions::RCLError, graph_listener::GraphListenerShutdownError
+   *   when the context is shut down, the service is not ready, the timeout is
+   *   not zero and the node never waited for a graph change before: the
+   *   node's first wait starts the context's graph listener, as in rclcpp
    */
   template<typename RepT = int64_t, typename RatioT = std::milli>
   bool
@@ -157,10 +167,7 @@ protected:
 
   /// Sends a request to every server of the name, each a private copy made
   /// by `copy_request`; without a server the request is lost, as it would be
-  /// on the wire.
-  /**
-   * \throws exceptions::RCLError when the context is shut down
-   */
+  /// on the wire, and so is every request once the context is shut down.
   RCLCPP_PUBLIC
   void
   send_request_erased(
@@ -179,6 +186,7 @@ private:
   };
 
   rclcpp::Context::WeakPtr context_;
+  detail::NodeGraphListener::SharedPtr graph_listener_;
   const std::string service_name_;
   const std::type_index service_type_;
   int64_t client_id_{0};
@@ -228,16 +236,21 @@ public:
   };
 
   /// Use rclcpp::create_client() or Node::create_client() instead.
-  Client(rclcpp::Context::SharedPtr context, const std::string & service_name)
-  : ClientBase(std::move(context), service_name, std::type_index(typeid(ServiceT)))
+  Client(
+    rclcpp::Context::SharedPtr context,
+    detail::NodeGraphListener::SharedPtr graph_listener,
+    const std::string & service_name)
+  : ClientBase(
+      std::move(context), std::move(graph_listener), service_name,
+      std::type_index(typeid(ServiceT)))
   {}
 
   /// Send a request to the service server.
   /**
    * The returned future completes when the executor serving this client's
    * callback group takes the response. The response is dropped if the
-   * request was removed with remove_pending_request() before.
-   * \throws exceptions::RCLError when the context is shut down
+   * request was removed with remove_pending_request() before. After the
+   * context's shutdown the request stays pending and is never answered.
    */
   FutureAndRequestId
   async_send_request(SharedRequest request)

@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "rclcpp/graph_listener.hpp"
 #include "rclcpp/init_options.hpp"
 #include "rclcpp/macros.hpp"
 #include "rclcpp/visibility_control.hpp"
@@ -150,6 +151,11 @@ public:
   std::shared_ptr<const detail::RosArguments>
   get_global_arguments() const;
 
+  /// The graph listener of the current init cycle; each init makes a new one.
+  RCLCPP_PUBLIC
+  graph_listener::GraphListener::SharedPtr
+  get_graph_listener() const;
+
 private:
   mutable std::mutex mutex_;
   bool valid_{false};
@@ -157,6 +163,7 @@ private:
   rclcpp::InitOptions init_options_;
   std::shared_ptr<const detail::RosArguments> global_arguments_;
   std::vector<std::shared_ptr<OnShutdownCallback>> on_shutdown_callbacks_;
+  graph_listener::GraphListener::SharedPtr graph_listener_;
 
   std::mutex interrupt_mutex_;
   std::condition_variable interrupt_condition_variable_;

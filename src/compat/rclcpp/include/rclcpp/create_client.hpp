@@ -16,6 +16,7 @@ namespace rclcpp
 /// Create a service client with a given type.
 /**
  * \throws std::runtime_error if the callback group is not one of the node's
+ * \throws exceptions::RCLError if the node's context is shut down
  */
 template<typename ServiceT>
 typename rclcpp::Client<ServiceT>::SharedPtr
@@ -27,7 +28,8 @@ create_client(
 {
   (void)qos_profile;  // every in-process response is delivered; keep-last plays no part
   auto client = std::make_shared<rclcpp::Client<ServiceT>>(
-    node_base->get_context(), node_base->resolve_topic_or_service_name(service_name, true));
+    node_base->get_context(), node_base->get_node_graph_listener(),
+    node_base->resolve_topic_or_service_name(service_name, true));
   rclcpp::detail::add_to_group(
     *node_base, group, rclcpp::CallbackGroup::EntityKind::Client, client, "client");
   client->connect();

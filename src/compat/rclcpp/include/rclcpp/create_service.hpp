@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "rclcpp/detail/add_to_group.hpp"
+#include "rclcpp/detail/require_valid_context.hpp"
 #include "rclcpp/node_interfaces/node_base_interface.hpp"
 #include "rclcpp/service.hpp"
 #include "rmw/qos_profiles.h"
@@ -17,6 +18,7 @@ namespace rclcpp
 /// Create a service with a given type.
 /**
  * \throws std::runtime_error if the callback group is not one of the node's
+ * \throws exceptions::RCLError if the node's context is shut down
  */
 template<typename ServiceT, typename CallbackT>
 typename rclcpp::Service<ServiceT>::SharedPtr
@@ -28,6 +30,7 @@ create_service(
   rclcpp::CallbackGroup::SharedPtr group)
 {
   (void)qos_profile;  // every in-process request is delivered; keep-last plays no part
+  rclcpp::detail::require_valid_node_context(node_base->get_context(), "service");
   rclcpp::AnyServiceCallback<ServiceT> any_service_callback;
   any_service_callback.set(std::forward<CallbackT>(callback));
   auto service = std::make_shared<rclcpp::Service<ServiceT>>(

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "rclcpp/detail/add_to_group.hpp"
+#include "rclcpp/detail/require_valid_context.hpp"
 #include "rclcpp/node_interfaces/get_node_base_interface.hpp"
 #include "rclcpp/qos.hpp"
 #include "rclcpp/subscription.hpp"
@@ -18,6 +19,7 @@ namespace rclcpp
 /// Create and return a subscription of the given MessageT type.
 /**
  * \throws std::runtime_error if the options' callback group is not one of the node's
+ * \throws exceptions::RCLError if the node's context is shut down
  */
 template<
   typename MessageT,
@@ -36,6 +38,7 @@ create_subscription(
   ))
 {
   auto node_base = rclcpp::node_interfaces::get_node_base_interface(std::forward<NodeT>(node));
+  rclcpp::detail::require_valid_node_context(node_base->get_context(), "subscription");
   rclcpp::AnySubscriptionCallback<MessageT, AllocatorT> any_subscription_callback;
   any_subscription_callback.set(std::forward<CallbackT>(callback));
   auto subscription = std::make_shared<SubscriptionT>(

@@ -54,6 +54,7 @@ safe_cast_to_period_in_ns(std::chrono::duration<DurationRepT, DurationT> period)
 /**
  * \throws std::invalid_argument if the period is negative or too large
  * \throws std::runtime_error if the callback group is not one of the node's
+ * \throws exceptions::RCLError if the node's context is shut down
  */
 template<typename DurationRepT, typename DurationT, typename CallbackT>
 typename rclcpp::WallTimer<CallbackT>::SharedPtr

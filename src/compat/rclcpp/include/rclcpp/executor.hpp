@@ -41,6 +41,17 @@ struct AnyExecutable
  * automatically added groups of the nodes it was given. Its threads sleep on
  * one condition variable that entities signal when they have work; there is
  * no polling. Shutting down the executor's context makes every spin return.
+ *
+ * As with rclcpp over DDS, the executor looks for new groups of its nodes
+ * when a spin starts and each time it wakes: when an entity it serves has
+ * work, a timer it serves is due, a callback it ran returns, or add_node(),
+ * add_callback_group(), their removal counterparts (each with `notify`) or
+ * cancel() wake it. Making a group, or an entity in a group it does not serve
+ * yet, does not wake it; nor does adding a node or group with `notify` false.
+ * Such a group is served from the next wake on, so a group made while the
+ * executor sleeps waits for other work: make groups before spinning. Threads
+ * that join a spin do not look on their own, as only one thread of rclcpp's
+ * executor waits at a time.
  */
 class Executor
 {
@@ -247,6 +258,15 @@ private:
   void
   spin_once_impl(std::chrono::nanoseconds timeout);
 
+  /// Makes the next scan for work look for new groups of the nodes too.
+  /**
+   * Every spin calls it as it starts; waking and the end of a callback do it
+   * within the executor.
+   */
+  RCLCPP_PUBLIC
+  void
+  look_for_new_groups();
+
   RCLCPP_PUBLIC
   void
   spin_some_impl(std::chrono::nanoseconds max_duration, bool exhaustive);
@@ -274,6 +294,9 @@ private:
   {
     rclcpp::CallbackGroup::WeakPtr group;
     bool from_node;
+    /// Whether the group's entities wake the executor: only once a scan has
+    /// seen the group, as a DDS wait set holds only what it was built with.
+    bool armed;
   };
 
   // All below run with wake_->mutex held.
@@ -283,6 +306,8 @@ private:
     const std::set<const detail::Executable *> * skip, bool * more_work = nullptr);
 
   std::shared_ptr<detail::WakeSignal> wake_;
+  /// Set by every wake and every finished callback, cleared by the scan that looks.
+  std::atomic_bool look_for_groups_{true};
   rclcpp::OnShutdownCallbackHandle shutdown_callback_handle_;
   std::vector<NodeRecord> nodes_;
   std::vector<GroupRecord> groups_;

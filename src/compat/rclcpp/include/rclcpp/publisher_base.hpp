@@ -24,6 +24,7 @@ public:
 
   RCLCPP_PUBLIC
   /// \throws exceptions::InvalidTopicNameError for an empty topic name
+  /// \throws exceptions::RCLError if the node's context is shut down
   PublisherBase(
     rclcpp::node_interfaces::NodeBaseInterface * node_base,
     const std::string & topic,

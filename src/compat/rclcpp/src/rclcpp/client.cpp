@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "rclcpp/detail/graph.hpp"
+#include "rclcpp/detail/middleware_lifetime.hpp"
+#include "rclcpp/detail/require_valid_context.hpp"
 #include "rclcpp/exceptions.hpp"
 #include "rclcpp/service.hpp"
 
@@ -15,13 +17,20 @@ namespace rclcpp
 
 ClientBase::ClientBase(
   rclcpp::Context::SharedPtr context,
+  detail::NodeGraphListener::SharedPtr graph_listener,
   const std::string & service_name,
   std::type_index service_type)
-: context_(context), service_name_(service_name), service_type_(service_type)
-{}
+: context_(context),
+  graph_listener_(std::move(graph_listener)),
+  service_name_(service_name),
+  service_type_(service_type)
+{
+  detail::require_valid_node_context(context, "client");
+}
 
 ClientBase::~ClientBase()
 {
+  detail::abort_if_middleware_gone("client of service", service_name_.c_str());
   if (client_id_ != 0) {
     detail::Graph::get().remove_client(client_id_);
   }
@@ -36,6 +45,11 @@ ClientBase::get_service_name() const
 bool
 ClientBase::service_is_ready() const
 {
+  // The middleware no longer answers for a client of a shut-down context.
+  auto context = context_.lock();
+  if (!context || !context->is_valid()) {
+    return false;
+  }
   return detail::Graph::get().find_service(service_name_, service_type_) != nullptr;
 }
 
@@ -44,6 +58,14 @@ ClientBase::wait_for_service_nanoseconds(std::chrono::nanoseconds timeout)
 {
   auto & graph = detail::Graph::get();
   const auto start = std::chrono::steady_clock::now();
+  if (service_is_ready()) {
+    return true;
+  }
+  if (timeout == std::chrono::nanoseconds::zero()) {
+    return false;
+  }
+  // Only a wait that really waits involves the graph listener.
+  graph_listener_->prepare_wait();
   const auto deadline = timeout < std::chrono::nanoseconds::zero() ?
     std::chrono::steady_clock::time_point::max() : start + timeout;
   while (true) {
@@ -76,9 +98,9 @@ ClientBase::send_request_erased(
 {
   auto context = context_.lock();
   if (!context || !context->is_valid()) {
-    throw exceptions::RCLError(
-      RCL_RET_ERROR, "the client's context is not valid (rclcpp was shut down)",
-      "failed to send request");
+    // As with rclcpp: the request keeps its sequence number and stays
+    // pending, but nothing reaches a server, so it is never answered.
+    return;
   }
   rmw_request_id_t request_id{};
   std::memcpy(request_id.writer_guid, &client_id_, sizeof(client_id_));

@@ -33,7 +33,9 @@ initialized_contexts()
 
 }  // namespace
 
-Context::Context() = default;
+Context::Context()
+: graph_listener_(std::make_shared<graph_listener::GraphListener>())
+{}
 
 Context::~Context()
 {
@@ -71,6 +73,7 @@ Context::init(int argc, char const * const * argv, const rclcpp::InitOptions & i
     }
     init_options_ = init_options;
     global_arguments_ = std::move(parsed);
+    graph_listener_ = std::make_shared<graph_listener::GraphListener>();
     shutdown_reason_.clear();
     valid_ = true;
   }
@@ -124,6 +127,7 @@ bool
 Context::shutdown(const std::string & reason)
 {
   std::vector<std::shared_ptr<OnShutdownCallback>> callbacks;
+  graph_listener::GraphListener::SharedPtr graph_listener;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!valid_) {
@@ -132,7 +136,10 @@ Context::shutdown(const std::string & reason)
     valid_ = false;
     shutdown_reason_ = reason;
     callbacks = on_shutdown_callbacks_;
+    graph_listener = graph_listener_;
   }
+  // The listener asks this context whether it is valid under its own lock.
+  graph_listener->shutdown();
   // The callbacks run without the lock: they may ask this context anything.
   for (const auto & callback : callbacks) {
     (*callback)();
@@ -225,6 +232,13 @@ Context::get_global_arguments() const
 {
   std::lock_guard<std::mutex> lock(mutex_);
   return global_arguments_;
+}
+
+graph_listener::GraphListener::SharedPtr
+Context::get_graph_listener() const
+{
+  std::lock_guard<std::mutex> lock(mutex_);
+  return graph_listener_;
 }
 
 std::vector<Context::SharedPtr>

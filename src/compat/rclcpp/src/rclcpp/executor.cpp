@@ -61,7 +61,6 @@ Executor::~Executor()
     groups_.clear();
     for (const auto & record : nodes_) {
       if (auto node = record.node.lock()) {
-        node->set_wake_signal(nullptr);
         node->get_associated_with_executor_atomic().store(false);
         keep.push_back(node);
       }
@@ -82,8 +81,7 @@ Executor::add_callback_group(
   }
   {
     std::lock_guard<std::mutex> lock(wake_->mutex);
-    group_ptr->set_wake_signal(wake_);
-    groups_.push_back(GroupRecord{group_ptr, false});
+    groups_.push_back(GroupRecord{group_ptr, false, false});
   }
   if (notify) {
     wake_->notify_all();
@@ -93,10 +91,9 @@ Executor::add_callback_group(
 std::vector<rclcpp::CallbackGroup::WeakPtr>
 Executor::get_all_callback_groups()
 {
+  // The groups taken up so far: a new group of a node joins at a wake.
   std::vector<rclcpp::CallbackGroup::WeakPtr> groups;
-  Keep keep;
   std::lock_guard<std::mutex> lock(wake_->mutex);
-  collect_node_groups(keep);
   for (const auto & record : groups_) {
     groups.push_back(record.group);
   }
@@ -136,7 +133,6 @@ Executor::add_node(rclcpp::node_interfaces::NodeBaseInterface::SharedPtr node_pt
   {
     std::lock_guard<std::mutex> lock(wake_->mutex);
     nodes_.push_back(NodeRecord{node_ptr, std::numeric_limits<uint64_t>::max()});
-    node_ptr->set_wake_signal(wake_);
     collect_node_groups(keep);
   }
   if (notify) {
@@ -173,7 +169,6 @@ Executor::remove_node(rclcpp::node_interfaces::NodeBaseInterface::SharedPtr node
         ++group_it;
       }
     }
-    node_ptr->set_wake_signal(nullptr);
     node_ptr->get_associated_with_executor_atomic().store(false);
   }
   if (notify) {
@@ -247,6 +242,7 @@ Executor::spin_some_impl(std::chrono::nanoseconds max_duration, bool exhaustive)
     throw std::runtime_error("spin_some() called while already spinning");
   }
   SpinningGuard guard(spinning);
+  look_for_new_groups();
   // Without `exhaustive`, each entity runs at most once: the work that was
   // there when spinning started, not work that its own callbacks produce.
   std::set<const detail::Executable *> done;
@@ -272,6 +268,7 @@ Executor::spin_some_impl(std::chrono::nanoseconds max_duration, bool exhaustive)
 void
 Executor::spin_once_impl(std::chrono::nanoseconds timeout)
 {
+  look_for_new_groups();
   AnyExecutable any_exec;
   if (get_next_executable(any_exec, timeout)) {
     execute_any_executable(any_exec);
@@ -302,6 +299,12 @@ Executor::is_spinning()
 }
 
 void
+Executor::look_for_new_groups()
+{
+  look_for_groups_.store(true);
+}
+
+void
 Executor::collect_node_groups(Keep & keep)
 {
   for (auto it = nodes_.begin(); it != nodes_.end(); ) {
@@ -318,8 +321,7 @@ Executor::collect_node_groups(Keep & keep)
           if (group->automatically_add_to_executor_with_node() &&
           !group->get_associated_with_executor_atomic().exchange(true))
           {
-            group->set_wake_signal(wake_);
-            groups_.push_back(GroupRecord{group, true});
+            groups_.push_back(GroupRecord{group, true, false});
           }
         });
     }
@@ -333,7 +335,9 @@ Executor::take_ready(
   AnyExecutable & any_executable, TimePoint now, TimePoint & next_deadline, Keep & keep,
   const std::set<const detail::Executable *> * skip, bool * more_work)
 {
-  collect_node_groups(keep);
+  if (look_for_groups_.exchange(false)) {
+    collect_node_groups(keep);
+  }
 
   // Reused between scans of this thread: a scan should not allocate.
   thread_local std::vector<rclcpp::CallbackGroup::SharedPtr> groups;
@@ -341,6 +345,11 @@ Executor::take_ready(
   groups.clear();
   for (auto it = groups_.begin(); it != groups_.end(); ) {
     if (auto group = it->group.lock()) {
+      // Work that came before the group was armed is found by this scan.
+      if (!it->armed) {
+        group->set_wake_signal(wake_);
+        it->armed = true;
+      }
       groups.push_back(std::move(group));
       ++it;
     } else {
@@ -473,6 +482,7 @@ Executor::get_next_executable(AnyExecutable & any_executable, std::chrono::nanos
       } else {
         wake_->condition.wait_until(lock, wake_at, signalled);
       }
+      look_for_new_groups();
     }
   }
   keep.clear();
@@ -488,17 +498,20 @@ Executor::execute_any_executable(AnyExecutable & any_exec)
   if (!any_exec.entity) {
     return;
   }
-  // The group is free again when the callback ends, also by an exception.
+  // The group is free again when the callback ends, also by an exception;
+  // the callback may have made groups, which the next scan looks for.
   struct GroupRelease
   {
+    Executor & executor;
     rclcpp::CallbackGroup::SharedPtr group;
     ~GroupRelease()
     {
       if (group && group->type() == CallbackGroupType::MutuallyExclusive) {
         group->can_be_taken_from().store(true);
       }
+      executor.look_for_new_groups();
     }
-  } release{any_exec.callback_group};
+  } release{*this, any_exec.callback_group};
   any_exec.entity->execute(std::move(any_exec.work));
 }
 

@@ -35,6 +35,7 @@ MultiThreadedExecutor::spin()
     throw std::runtime_error("spin() called while already spinning");
   }
   SpinningGuard guard(spinning);
+  look_for_new_groups();
   first_error_ = nullptr;
   std::vector<std::thread> threads;
   size_t thread_id = 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "rclcpp/detail/graph.hpp"
+#include "rclcpp/detail/middleware_lifetime.hpp"
 #include "rclcpp/detail/ros_arguments.hpp"
 #include "rclcpp/exceptions.hpp"
 
@@ -119,8 +120,10 @@ NodeBase::NodeBase(
       RCL_RET_NOT_INIT,
       "the given context is not valid, either rcl_init() was not called or rcl_shutdown() "
       "was called.",
-      "failed to initialize rcl node");
+      "failed to create guard condition");
   }
+  rclcpp::detail::middleware_started();
+  graph_listener_ = std::make_shared<rclcpp::detail::NodeGraphListener>(context_);
   if (options.use_global_arguments()) {
     if (auto global = context_->get_global_arguments()) {
       arguments_.push_back(global);
@@ -163,6 +166,7 @@ NodeBase::NodeBase(
 
 NodeBase::~NodeBase()
 {
+  rclcpp::detail::abort_if_middleware_gone("node", fully_qualified_name_.c_str());
   rclcpp::detail::Graph::get().remove_node(fully_qualified_name_);
 }
 
@@ -197,17 +201,9 @@ NodeBase::create_callback_group(
 {
   auto group = std::make_shared<rclcpp::CallbackGroup>(
     group_type, automatically_add_to_executor_with_node);
-  std::shared_ptr<rclcpp::detail::WakeSignal> wake;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    callback_groups_.push_back(group);
-    ++callback_groups_generation_;
-    wake = wake_;
-  }
-  // Let the node's executor pick the new group up.
-  if (wake) {
-    wake->notify();
-  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  callback_groups_.push_back(group);
+  ++callback_groups_generation_;
   return group;
 }
 
@@ -320,11 +316,10 @@ NodeBase::get_callback_groups_generation() const
   return callback_groups_generation_.load();
 }
 
-void
-NodeBase::set_wake_signal(std::shared_ptr<rclcpp::detail::WakeSignal> wake)
+rclcpp::detail::NodeGraphListener::SharedPtr
+NodeBase::get_node_graph_listener()
 {
-  std::lock_guard<std::mutex> lock(mutex_);
-  wake_ = std::move(wake);
+  return graph_listener_;
 }
 
 std::string

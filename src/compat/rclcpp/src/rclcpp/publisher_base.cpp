@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "rclcpp/detail/middleware_lifetime.hpp"
+#include "rclcpp/detail/require_valid_context.hpp"
 #include "rclcpp/subscription_base.hpp"
 
 namespace rclcpp
@@ -21,12 +23,14 @@ PublisherBase::PublisherBase(
   qos_(qos),
   entry_(detail::Graph::get().topic(topic_))
 {
+  detail::require_valid_node_context(context_.lock(), "publisher");
   std::lock_guard<std::mutex> lock(entry_->mutex);
   ++entry_->publisher_count;
 }
 
 PublisherBase::~PublisherBase()
 {
+  detail::abort_if_middleware_gone("publisher on topic", topic_.c_str());
   std::lock_guard<std::mutex> lock(entry_->mutex);
   --entry_->publisher_count;
 }

@@ -8,6 +8,7 @@
 
 #include "rclcpp/client.hpp"
 #include "rclcpp/detail/graph.hpp"
+#include "rclcpp/detail/middleware_lifetime.hpp"
 
 namespace rclcpp
 {
@@ -18,6 +19,7 @@ ServiceBase::ServiceBase(const std::string & service_name, std::type_index servi
 
 ServiceBase::~ServiceBase()
 {
+  detail::abort_if_middleware_gone("service", service_name_.c_str());
   if (connected_) {
     detail::Graph::get().remove_service(service_name_, this);
   }

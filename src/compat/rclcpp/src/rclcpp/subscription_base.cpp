@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "rclcpp/detail/middleware_lifetime.hpp"
+
 namespace rclcpp
 {
 
@@ -21,6 +23,7 @@ SubscriptionBase::SubscriptionBase(
 
 SubscriptionBase::~SubscriptionBase()
 {
+  detail::abort_if_middleware_gone("subscription on topic", topic_name_.c_str());
   std::lock_guard<std::mutex> lock(topic_->mutex);
   auto & subscriptions = topic_->subscriptions;
   subscriptions.erase(

@@ -4,19 +4,33 @@
 #include <memory>
 #include <stdexcept>
 
+#include "rclcpp/contexts/default_context.hpp"
+#include "rclcpp/exceptions.hpp"
+
 namespace rclcpp
 {
 
 TimerBase::TimerBase(
   Clock::SharedPtr clock,
   std::chrono::nanoseconds period,
-  rclcpp::Context::SharedPtr /*context*/)
+  rclcpp::Context::SharedPtr context)
 : clock_(std::move(clock)),
   period_(period),
   next_call_(std::chrono::steady_clock::now() + period)
 {
   if (period < std::chrono::nanoseconds::zero()) {
     throw std::invalid_argument("timer period cannot be negative");
+  }
+  if (!context) {
+    context = rclcpp::contexts::get_global_default_context();
+  }
+  // rcl gives every timer a guard condition of the context: none after shutdown.
+  if (!context->is_valid()) {
+    throw exceptions::RCLError(
+      RCL_RET_NOT_INIT,
+      "the given context is not valid, either rcl_init() was not called or rcl_shutdown() "
+      "was called.",
+      "Couldn't initialize rcl timer handle");
   }
 }
 

@@ -13,6 +13,19 @@ namespace rclcpp
 namespace detail
 {
 
+/// The group a new entity of the node joins: `group`, or the node's default
+/// group when `group` is null.
+/**
+ * \param what the entity's kind as it appears in the error, e.g. "publisher"
+ * \throws std::runtime_error if the group does not belong to the node
+ */
+RCLCPP_PUBLIC
+rclcpp::CallbackGroup::SharedPtr
+resolve_group(
+  rclcpp::node_interfaces::NodeBaseInterface & node_base,
+  rclcpp::CallbackGroup::SharedPtr group,
+  const char * what);
+
 /// Puts a new entity into `group`, or the node's default group when `group` is null.
 /**
  * \param what the entity's kind as it appears in the error, e.g. "subscription"

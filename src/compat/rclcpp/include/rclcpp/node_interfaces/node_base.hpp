@@ -88,10 +88,10 @@ public:
     const std::string & name, bool is_service, bool only_expand = false) const override;
 
   RCLCPP_PUBLIC
-  void set_wake_signal(std::shared_ptr<rclcpp::detail::WakeSignal> wake) override;
+  uint64_t get_callback_groups_generation() const override;
 
   RCLCPP_PUBLIC
-  uint64_t get_callback_groups_generation() const override;
+  rclcpp::detail::NodeGraphListener::SharedPtr get_node_graph_listener() override;
 
   /// The node's logger name: its fully qualified name with dots for slashes,
   /// so "/ns/node" logs as "ns.node".
@@ -119,9 +119,9 @@ private:
   mutable std::mutex mutex_;
   std::vector<std::weak_ptr<rclcpp::CallbackGroup>> callback_groups_;
   rclcpp::CallbackGroup::SharedPtr default_callback_group_;
-  std::shared_ptr<rclcpp::detail::WakeSignal> wake_;
   std::atomic_bool associated_with_executor_{false};
   std::atomic<uint64_t> callback_groups_generation_{0};
+  rclcpp::detail::NodeGraphListener::SharedPtr graph_listener_;
 };
 
 }  // namespace node_interfaces

@@ -9,7 +9,7 @@
 
 #include "rclcpp/callback_group.hpp"
 #include "rclcpp/context.hpp"
-#include "rclcpp/detail/wake_signal.hpp"
+#include "rclcpp/graph_listener.hpp"
 #include "rclcpp/macros.hpp"
 #include "rclcpp/visibility_control.hpp"
 
@@ -105,22 +105,19 @@ public:
   resolve_topic_or_service_name(
     const std::string & name, bool is_service, bool only_expand = false) const = 0;
 
-  /// Connects the node to the executor it was added to (nullptr disconnects).
-  /**
-   * The executor is woken whenever the node gets a new callback group, so
-   * that automatically added groups are picked up while it spins.
-   */
-  RCLCPP_PUBLIC
-  virtual
-  void
-  set_wake_signal(std::shared_ptr<rclcpp::detail::WakeSignal> wake) = 0;
-
   /// Counts the callback groups created so far, so that an executor looks
-  /// for new groups only when there are some.
+  /// for new groups only when there are some. Making a group does not wake
+  /// the node's executor: it finds the group the next time it wakes.
   RCLCPP_PUBLIC
   virtual
   uint64_t
   get_callback_groups_generation() const = 0;
+
+  /// The node's part in its context's graph listener, for its clients' waits.
+  RCLCPP_PUBLIC
+  virtual
+  rclcpp::detail::NodeGraphListener::SharedPtr
+  get_node_graph_listener() = 0;
 };
 
 }  // namespace node_interfaces
