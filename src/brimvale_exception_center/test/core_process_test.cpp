@@ -63,18 +63,34 @@ struct Child
   pid_t pid{-1};
   int out_fd{-1};
   int err_fd{-1};
+  // The signal probe's reports: one byte, the signal's number, per handler
+  // the node installed with signal().
+  int probe_fd{-1};
   std::string out;
   std::string err;
+  std::string handlers;
   int status{0};
   bool exited{false};
 };
+
+// Appends `value` to the child's environment variable `name`, after
+// `separator` when it is set already.
+void AppendToEnv(const char * name, const std::string & value, const char * separator)
+{
+  const char * const current = std::getenv(name);
+  const std::string joined =
+    (current != nullptr && *current != '\0') ? current + std::string(separator) + value : value;
+  setenv(name, joined.c_str(), 1);
+}
 
 Child Start(const std::string & params_file)
 {
   int out_pipe[2];
   int err_pipe[2];
+  int probe_pipe[2];
   EXPECT_EQ(pipe(out_pipe), 0);
   EXPECT_EQ(pipe(err_pipe), 0);
+  EXPECT_EQ(pipe(probe_pipe), 0);
   Child run;
   run.pid = fork();
   if (run.pid == 0) {
@@ -82,6 +98,13 @@ Child Start(const std::string & params_file)
     dup2(err_pipe[1], STDERR_FILENO);
     close(out_pipe[0]);
     close(err_pipe[0]);
+    close(probe_pipe[0]);
+    // The test process runs no other thread: changing the environment here
+    // is safe.
+    setenv("CORE_SIGNAL_PROBE_FD", std::to_string(probe_pipe[1]).c_str(), 1);
+    AppendToEnv("LD_PRELOAD", CORE_SIGNAL_PROBE, ":");
+    // AddressSanitizer wants its runtime first among the loaded libraries.
+    AppendToEnv("ASAN_OPTIONS", "verify_asan_link_order=0", ":");
     execl(
       CORE_NODE_EXECUTABLE, CORE_NODE_EXECUTABLE, "--ros-args", "--params-file",
       params_file.c_str(), static_cast<char *>(nullptr));
@@ -89,30 +112,30 @@ Child Start(const std::string & params_file)
   }
   close(out_pipe[1]);
   close(err_pipe[1]);
+  close(probe_pipe[1]);
   run.out_fd = out_pipe[0];
   run.err_fd = err_pipe[0];
+  run.probe_fd = probe_pipe[0];
   return run;
 }
 
-// Reads the child's output until `until` appears in its standard error, the
-// child ends, or the deadline passes. True when `until` was seen (or, with an
-// empty `until`, when the child has ended).
-bool Pump(Child & run, const std::string & until, std::chrono::seconds deadline = 60s)
+// Reads the child's output and probe reports until `done` holds, the child
+// ends, or the deadline passes. True when `done` holds at the end.
+template<typename Predicate>
+bool PumpUntil(Child & run, Predicate done, std::chrono::seconds deadline = 60s)
 {
   const auto end = std::chrono::steady_clock::now() + deadline;
-  while (std::chrono::steady_clock::now() < end) {
-    if (!until.empty() && run.err.find(until) != std::string::npos) {
-      return true;
-    }
-    pollfd fds[2] = {{run.out_fd, POLLIN, 0}, {run.err_fd, POLLIN, 0}};
-    const int ready = poll(fds, 2, 100);
+  while (std::chrono::steady_clock::now() < end && !done(run)) {
+    pollfd fds[3] = {{run.out_fd, POLLIN, 0}, {run.err_fd, POLLIN, 0}, {run.probe_fd, POLLIN, 0}};
+    std::string * const into[3] = {&run.out, &run.err, &run.handlers};
+    const int ready = poll(fds, 3, 100);
     bool open = false;
-    for (int i = 0; i < 2 && ready > 0; ++i) {
+    for (int i = 0; i < 3 && ready > 0; ++i) {
       if (fds[i].revents & (POLLIN | POLLHUP)) {
         char buffer[4096];
         const ssize_t n = read(fds[i].fd, buffer, sizeof(buffer));
         if (n > 0) {
-          (i == 0 ? run.out : run.err).append(buffer, static_cast<std::size_t>(n));
+          into[i]->append(buffer, static_cast<std::size_t>(n));
           open = true;
         }
       } else {
@@ -120,13 +143,33 @@ bool Pump(Child & run, const std::string & until, std::chrono::seconds deadline 
       }
     }
     if (ready > 0 && !open) {
-      break;  // both pipes closed: the child has gone
+      break;  // every pipe closed: the child has gone
     }
   }
-  if (!until.empty()) {
-    return run.err.find(until) != std::string::npos;
+  return done(run);
+}
+
+// Reads the child's output until `until` appears in its standard error, the
+// child ends, or the deadline passes. True when `until` was seen (or, with an
+// empty `until`, when the child has ended).
+bool Pump(Child & run, const std::string & until, std::chrono::seconds deadline = 60s)
+{
+  if (until.empty()) {
+    PumpUntil(run, [](const Child &) {return false;}, deadline);
+    return true;
   }
-  return true;
+  return PumpUntil(
+    run, [&until](const Child & child) {return child.err.find(until) != std::string::npos;},
+    deadline);
+}
+
+// True once the node has put its own handler for `signal_number` in place.
+bool WaitForHandler(Child & run, int signal_number)
+{
+  return PumpUntil(
+    run, [signal_number](const Child & child) {
+      return child.handlers.find(static_cast<char>(signal_number)) != std::string::npos;
+    });
 }
 
 // Counts the process's threads whose name starts with `name` (threads take
@@ -174,6 +217,7 @@ void Reap(Child & run)
   }
   close(run.out_fd);
   close(run.err_fd);
+  close(run.probe_fd);
 }
 
 TEST(Process, StartsThatCannotWorkEndWithStatus255)
@@ -229,8 +273,11 @@ TEST(Process, SigintAfterStartUpKillsTheProcess)
   Child run = Start(WriteParams("started", {}, {}));
   ASSERT_TRUE(Pump(run, "ExceptionHandleCenter activated")) << run.err;
   // The activation line comes before start-up has replaced ROS's signal
-  // handling; the executor's threads start right after. Wait for them: the
-  // main thread, the three workers and seven more executor threads.
+  // handling: wait until main has put its SIGINT handler in place, and for
+  // the executor's threads, which start right after (at least the main
+  // thread, the three workers and seven more executor threads; the
+  // middleware may add threads of the same name).
+  ASSERT_TRUE(WaitForHandler(run, SIGINT)) << run.err;
   ASSERT_TRUE(WaitForThreads(run.pid, "exception_handl", 11));
   const auto lines_before = run.err.size();
   ASSERT_EQ(kill(run.pid, SIGINT), 0);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,7 @@ namespace
 
 // Index of the first captured line that belongs to the running test.
 std::atomic<std::size_t> g_first_line{0};
-Peers * g_peers = nullptr;
+std::unique_ptr<Peers> g_peers;
 
 const std::map<int, std::string> kSeverityPrefix = {
   {RCUTILS_LOG_SEVERITY_DEBUG, "DEBUG "},
@@ -126,15 +127,18 @@ void TreeEnvironment::SetUp()
   exception_handle_center::g_node =
     std::make_shared<exception_handle_center::ExceptionHandleCenter>();
   peer_node_ = std::make_shared<rclcpp::Node>("tree_test_peers");
-  g_peers = new Peers(peer_node_);
 
   executor_ = std::make_shared<rclcpp::executors::MultiThreadedExecutor>(
     rclcpp::ExecutorOptions(), 8, true);
   executor_->add_node(exception_handle_center::g_node->get_node_base_interface());
   executor_->add_node(peer_node_);
 
+  // Every callback group, the node's and the peers', is made before the
+  // executor spins: one made later is not served by a spinning executor.
+  // The peers watch the clients that configure makes.
   const auto state = exception_handle_center::g_node->configure();
   ASSERT_EQ(state.id(), lifecycle_msgs::msg::State::PRIMARY_STATE_INACTIVE);
+  g_peers = std::make_unique<Peers>(peer_node_, *exception_handle_center::g_node);
   spinner_ = std::thread([this]() {executor_->spin();});
   // A cancel that comes before spin() starts would be lost.
   ASSERT_TRUE(WaitFor([this]() {return executor_->is_spinning();}));
@@ -146,8 +150,7 @@ void TreeEnvironment::TearDown()
   if (spinner_.joinable()) {
     spinner_.join();
   }
-  delete g_peers;
-  g_peers = nullptr;
+  g_peers.reset();
   exception_handle_center::ReleaseErrorUploadClient();
   executor_.reset();
   peer_node_.reset();

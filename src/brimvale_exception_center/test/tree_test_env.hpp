@@ -42,14 +42,19 @@ public:
 
 // A peer's service in the same process: records every request, answers after
 // a delay with a chosen `success`, or is absent (not offered at all).
+//
+// Over DDS a server appears to its clients and vanishes from them some time
+// after it is made or destroyed. Start and Stop return only once `watcher`, the
+// node's own client of the service, sees the change, so that a case finds the
+// peer present or absent as it set it up.
 template<typename ServiceT>
 class FakePeer
 {
 public:
   using Request = typename ServiceT::Request;
 
-  FakePeer(rclcpp::Node::SharedPtr node, std::string name)
-  : node_(std::move(node)), name_(std::move(name)),
+  FakePeer(rclcpp::Node::SharedPtr node, std::string name, rclcpp::ClientBase::SharedPtr watcher)
+  : node_(std::move(node)), name_(std::move(name)), watcher_(std::move(watcher)),
     group_(node_->create_callback_group(rclcpp::CallbackGroupType::Reentrant))
   {
   }
@@ -63,34 +68,39 @@ public:
       std::lock_guard<std::mutex> lock(mutex_);
       requests_.clear();
     }
-    if (service_) {
-      return;
+    if (!service_) {
+      service_ = node_->template create_service<ServiceT>(
+        name_,
+        [this](const std::shared_ptr<Request> request,
+        std::shared_ptr<typename ServiceT::Response> response) {
+          {
+            std::lock_guard<std::mutex> lock(mutex_);
+            requests_.push_back(*request);
+          }
+          std::this_thread::sleep_for(delay_.load());
+          response->success = success_;
+        },
+        rmw_qos_profile_services_default, group_);
     }
-    service_ = node_->template create_service<ServiceT>(
-      name_,
-      [this](const std::shared_ptr<Request> request,
-      std::shared_ptr<typename ServiceT::Response> response) {
-        {
-          std::lock_guard<std::mutex> lock(mutex_);
-          requests_.push_back(*request);
-        }
-        std::this_thread::sleep_for(delay_.load());
-        response->success = success_;
-      },
-      rmw_qos_profile_services_default, group_);
+    WaitUntilSeen(true);
   }
 
   // Withdraws the service. An executor thread may still hold it for a moment
-  // after a request it has just served; the name stays offered until that
-  // reference goes, so wait for it (bounded) before a case expects absence.
+  // after a request it has just served, and the executor keeps the
+  // middleware's server until it next wakes (see Peers::waker); the name stays
+  // offered until both have let go and the middleware has told the node's
+  // client, so wait for that (bounded) before a case expects absence.
   void Stop()
   {
     std::weak_ptr<rclcpp::Service<ServiceT>> gone = service_;
     service_.reset();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + kSettleDeadline;
     while (!gone.expired() && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    EXPECT_TRUE(gone.expired()) << name_ << " is still held after " << kSettleDeadline.count() <<
+      " s";
+    WaitUntilSeen(false);
     std::lock_guard<std::mutex> lock(mutex_);
     requests_.clear();
   }
@@ -102,8 +112,24 @@ public:
   }
 
 private:
+  static constexpr std::chrono::seconds kSettleDeadline{10};
+
+  void WaitUntilSeen(bool offered)
+  {
+    const auto deadline = std::chrono::steady_clock::now() + kSettleDeadline;
+    while (watcher_->service_is_ready() != offered &&
+      std::chrono::steady_clock::now() < deadline)
+    {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(watcher_->service_is_ready(), offered) << name_ << " still " <<
+      (offered ? "absent" : "offered") << " for the node's client after " <<
+      kSettleDeadline.count() << " s";
+  }
+
   rclcpp::Node::SharedPtr node_;
   std::string name_;
+  rclcpp::ClientBase::SharedPtr watcher_;
   rclcpp::CallbackGroup::SharedPtr group_;
   std::atomic<std::chrono::milliseconds> delay_{std::chrono::milliseconds(0)};
   std::atomic<bool> success_{true};
@@ -112,13 +138,15 @@ private:
   typename rclcpp::Service<ServiceT>::SharedPtr service_;
 };
 
+// The four peers, each watched through the configured node's client of it.
 struct Peers
 {
-  explicit Peers(rclcpp::Node::SharedPtr node)
-  : task_center(node, "do_task"),
-    bottom(node, "bottom_operate"),
-    estop(node, "/robot/estop_service"),
-    service_ctrl(node, "service_ctrl")
+  Peers(rclcpp::Node::SharedPtr node, const exception_handle_center::ExceptionHandleCenter & center)
+  : task_center(node, "do_task", center.task_center_client),
+    bottom(node, "bottom_operate", center.bottom_operate_client),
+    estop(node, "/robot/estop_service", center.estop_client),
+    service_ctrl(node, "service_ctrl", center.service_ctrl_client),
+    waker(node->create_wall_timer(std::chrono::milliseconds(20), []() {}))
   {
   }
 
@@ -134,6 +162,10 @@ struct Peers
   FakePeer<brimvale_protocol::srv::BottomInteractSrv> bottom;
   FakePeer<std_srvs::srv::SetBool> estop;
   FakePeer<brimvale_protocol::srv::ServiceCtrl> service_ctrl;
+  // A spinning executor holds the middleware handles of the entities it
+  // waits on until it next wakes; a destroyed service stays offered until
+  // then. The node is only configured here, so nothing else wakes it.
+  rclcpp::TimerBase::SharedPtr waker;
 };
 
 // The process-wide set-up: rclcpp, the configured node in g_node, the

@@ -1,6 +1,9 @@
 // SyncCallService against a server in the same process, with the executor
 // taking replies on its own threads while the test thread blocks in the call,
-// as the tree workers do.
+// as the tree workers do. As in the node, every callback group and entity a
+// case needs is made before the executor spins, and lives until it has
+// stopped: a spinning executor does not serve a group made after it started,
+// and may still wait on a group's entities while the group is destroyed.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "common_util/util_lifecycle.hpp"
@@ -80,15 +84,30 @@ private:
 // has already taken still runs after the server is gone (a timed-out call
 // leaves one behind at the end of a test), so the callback holds what it
 // touches itself instead of pointing into this object.
+//
+// The server's group is made at construction; the service is offered then, or
+// (Offered::kLater) only when Offer() is called, in that group, which the
+// executor already serves.
 class FakeServer
 {
 public:
-  FakeServer(rclcpp::Node::SharedPtr node, const std::string & name, std::chrono::milliseconds delay)
-  : state_(std::make_shared<State>(delay)),
-    group_(node->create_callback_group(rclcpp::CallbackGroupType::Reentrant))
+  enum class Offered { kNow, kLater };
+
+  FakeServer(
+    rclcpp::Node::SharedPtr node, std::string name, std::chrono::milliseconds delay,
+    Offered offered = Offered::kNow)
+  : node_(std::move(node)), name_(std::move(name)), state_(std::make_shared<State>(delay)),
+    group_(node_->create_callback_group(rclcpp::CallbackGroupType::Reentrant))
   {
-    service_ = node->create_service<SetBool>(
-      name,
+    if (offered == Offered::kNow) {
+      Offer();
+    }
+  }
+
+  void Offer()
+  {
+    service_ = node_->create_service<SetBool>(
+      name_,
       [state = state_](const std::shared_ptr<SetBool::Request> request,
       std::shared_ptr<SetBool::Response> response) {
         ++state->received;
@@ -112,6 +131,8 @@ private:
     std::atomic<int> received{0};
   };
 
+  rclcpp::Node::SharedPtr node_;
+  std::string name_;
   std::shared_ptr<State> state_;
   // The node keeps only a weak reference to its groups.
   rclcpp::CallbackGroup::SharedPtr group_;
@@ -153,40 +174,66 @@ protected:
       rclcpp::ExecutorOptions(), 8);
     executor_->add_node(node_->get_node_base_interface());
     executor_->add_node(peers_);
-    spinner_ = std::thread([this]() {executor_->spin();});
-    // A cancel that comes before spin() starts would be lost.
-    ASSERT_TRUE(WaitFor([this]() {return executor_->is_spinning();}));
     LogCapture::Instance().Clear();
   }
 
   void TearDown() override
   {
-    executor_->cancel();
-    spinner_.join();
+    if (spinner_.joinable()) {
+      executor_->cancel();
+      spinner_.join();
+    }
   }
 
-  // A client in a mutually exclusive group of its own, as the node makes them.
+  // Starts the executor once the case has made its servers and clients, and
+  // waits until it spins (a cancel that came before spin() would be lost)
+  // and until `client` sees its server, if the case offers one.
+  void Spin(const rclcpp::ClientBase::SharedPtr & client = nullptr)
+  {
+    spinner_ = std::thread([this]() {executor_->spin();});
+    ASSERT_TRUE(WaitFor([this]() {return executor_->is_spinning();}));
+    if (client) {
+      ASSERT_TRUE(WaitFor([&client]() {return client->service_is_ready();}));
+    }
+  }
+
+  // A server on the peers' node, kept until the executor has stopped. Made
+  // before Spin().
+  FakeServer & MakeServer(
+    const std::string & name, std::chrono::milliseconds delay,
+    FakeServer::Offered offered = FakeServer::Offered::kNow)
+  {
+    servers_.push_back(std::make_unique<FakeServer>(peers_, name, delay, offered));
+    return *servers_.back();
+  }
+
+  // A client in a mutually exclusive group of its own, as the node makes them,
+  // kept until the executor has stopped. Made before Spin().
   rclcpp::Client<SetBool>::SharedPtr MakeClient(const std::string & name)
   {
     client_groups_.push_back(
       node_->create_callback_group(rclcpp::CallbackGroupType::MutuallyExclusive));
-    return node_->create_client<SetBool>(
-      name, rmw_qos_profile_services_default, client_groups_.back());
+    clients_.push_back(
+      node_->create_client<SetBool>(name, rmw_qos_profile_services_default, client_groups_.back()));
+    return clients_.back();
   }
 
   std::vector<std::string> Errors() {return LogCapture::Instance().ErrorLines();}
 
   rclcpp_lifecycle::LifecycleNode::SharedPtr node_;
   rclcpp::Node::SharedPtr peers_;
+  std::vector<std::unique_ptr<FakeServer>> servers_;
   std::vector<rclcpp::CallbackGroup::SharedPtr> client_groups_;
+  std::vector<rclcpp::Client<SetBool>::SharedPtr> clients_;
   std::shared_ptr<rclcpp::executors::MultiThreadedExecutor> executor_;
   std::thread spinner_;
 };
 
 TEST_F(SyncCallServiceTest, ReplyInTimeReplacesTheResponse)
 {
-  FakeServer server(peers_, "sync_ok", 0ms);
+  FakeServer & server = MakeServer("sync_ok", 0ms);
   auto client = MakeClient("sync_ok");
+  Spin(client);
   common_util::SrvReqResp<SetBool> srv;
   const auto empty_response = srv.response;
   srv.request->data = true;
@@ -200,6 +247,7 @@ TEST_F(SyncCallServiceTest, ReplyInTimeReplacesTheResponse)
 
 TEST_F(SyncCallServiceTest, NullClientFailsWithoutWaiting)
 {
+  Spin();
   common_util::SrvReqResp<SetBool> srv;
   EXPECT_FALSE(common_util::SyncCallService<SetBool>(node_, nullptr, srv, 5000));
   EXPECT_EQ(Errors(), std::vector<std::string>{"ErrorCode: 101400001, SyncCallService client is nullptr"});
@@ -208,25 +256,38 @@ TEST_F(SyncCallServiceTest, NullClientFailsWithoutWaiting)
 
 TEST_F(SyncCallServiceTest, AbsentServerReceivesNothingEvenWhenStartedLater)
 {
+  FakeServer & server = MakeServer("sync_absent", 0ms, FakeServer::Offered::kLater);
   auto client = MakeClient("sync_absent");
+  Spin();
   common_util::SrvReqResp<SetBool> srv;
   const auto empty_response = srv.response;
 
+  // The server is waited for a fixed second, whatever the reply time-out: a
+  // call that waited for the minute would still be blocked here.
+  const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(common_util::SyncCallService(node_, client, srv, 60000));
+  const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+    std::chrono::steady_clock::now() - start);
+  EXPECT_LT(waited, 5s) << "the call took " << waited.count() << " ms";
   EXPECT_EQ(Errors(), std::vector<std::string>{"ErrorCode: 101400002, Server:/sync_absent not exist"});
   EXPECT_EQ(srv.response, empty_response);
 
-  // Nothing was queued for the server: starting it now delivers nothing.
-  FakeServer server(peers_, "sync_absent", 0ms);
+  // Nothing was queued for the server: offering it now delivers nothing...
+  server.Offer();
   ASSERT_TRUE(WaitFor([&client]() {return client->service_is_ready();}));
   std::this_thread::sleep_for(300ms);
   EXPECT_EQ(server.received(), 0);
+  // ...although it is served: the next call reaches it.
+  common_util::SrvReqResp<SetBool> next;
+  EXPECT_TRUE(common_util::SyncCallService(node_, client, next, 5000));
+  EXPECT_EQ(server.received(), 1);
 }
 
 TEST_F(SyncCallServiceTest, LateReplyIsDroppedAndDoesNotAnswerTheNextCall)
 {
-  FakeServer server(peers_, "sync_late", 800ms);
+  FakeServer & server = MakeServer("sync_late", 800ms);
   auto client = MakeClient("sync_late");
+  Spin(client);
 
   common_util::SrvReqResp<SetBool> late;
   const auto empty_response = late.response;
@@ -251,8 +312,9 @@ TEST_F(SyncCallServiceTest, LateReplyIsDroppedAndDoesNotAnswerTheNextCall)
 
 TEST_F(SyncCallServiceTest, NonPositiveTimeoutReportsATimeoutAtOnce)
 {
-  FakeServer server(peers_, "sync_zero", 300ms);
+  MakeServer("sync_zero", 300ms);
   auto client = MakeClient("sync_zero");
+  Spin(client);
   for (const int64_t timeout_ms : {int64_t{0}, int64_t{-1}, std::numeric_limits<int64_t>::min()}) {
     LogCapture::Instance().Clear();
     common_util::SrvReqResp<SetBool> srv;
@@ -267,8 +329,9 @@ TEST_F(SyncCallServiceTest, NonPositiveTimeoutReportsATimeoutAtOnce)
 TEST_F(SyncCallServiceTest, HugeTimeoutWaitsForTheReply)
 {
   // A wait that overflowed inside the standard library would end at once.
-  FakeServer server(peers_, "sync_huge", 200ms);
+  MakeServer("sync_huge", 200ms);
   auto client = MakeClient("sync_huge");
+  Spin(client);
   common_util::SrvReqResp<SetBool> srv;
   EXPECT_TRUE(
     common_util::SyncCallService(node_, client, srv, std::numeric_limits<int64_t>::max()));
@@ -277,8 +340,9 @@ TEST_F(SyncCallServiceTest, HugeTimeoutWaitsForTheReply)
 
 TEST_F(SyncCallServiceTest, ConcurrentCallsOnOneClientGetTheirOwnReplies)
 {
-  FakeServer server(peers_, "sync_shared", 100ms);
+  MakeServer("sync_shared", 100ms);
   auto client = MakeClient("sync_shared");
+  Spin(client);
   std::vector<std::thread> callers;
   std::atomic<int> matched{0};
   for (int i = 0; i < 6; ++i) {
