@@ -13,6 +13,11 @@
 #                UndefinedBehaviorSanitizer, in build-asan/ and install-asan/
 #   make test-tsan  the concurrency tests built with ThreadSanitizer, in
 #                build-tsan/ and install-tsan/ (suppressions: scripts/tsan.supp)
+#   make test-humble  every package except the stand-ins under src/compat,
+#                built against the ROS 2 Humble install whose setup file is
+#                ROS_SETUP (default /opt/ros/humble/setup.bash) in
+#                build-humble/ and install-humble/, and their tests run once
+#                with Fast DDS and once with Cyclone DDS
 #   make clean   remove build/, install/, log/ and the sanitizer trees
 #
 # ROBOT=1 builds on a robot with ROS 2 Humble and BehaviorTree.CPP 3.8
@@ -105,7 +110,7 @@ NODE := install/brimvale_exception_center/lib/brimvale_exception_center/exceptio
 SIM := install/brimvale_exception_center/lib/brimvale_exception_center/exception_handle_center_sim
 SIM_ARGS ?=
 
-.PHONY: build test test-asan test-tsan run run-node bench deps clean
+.PHONY: build test test-asan test-tsan test-humble run run-node bench deps clean
 
 deps:
 ifeq ($(ROBOT),)
@@ -132,6 +137,34 @@ test-tsan: deps
 	$(call sanitizer_build,tsan,$(TSAN_FLAGS),--packages-select $(TSAN_PACKAGES))
 	@$(call sanitizer_test,tsan,$(TSAN_PACKAGES),--ctest-args -R '$(TSAN_TESTS)')
 
+# Against a real ROS 2 Humble: the stand-ins under src/compat (and with
+# ROBOT=1 the robot's own packages under src/platform) come from the install.
+# Test processes talk over DDS there, and tests of different processes use the
+# same node and service names, so packages and tests run one at a time, with
+# DDS traffic kept on this machine.
+ROS_SETUP ?= /opt/ros/humble/setup.bash
+HUMBLE_RMWS := rmw_fastrtps_cpp rmw_cyclonedds_cpp
+HUMBLE_SELECT = --packages-ignore $(shell colcon list --base-paths src/compat \
+	$(if $(ROBOT),src/platform) --names-only)
+HUMBLE_TREES := --build-base build-humble --install-base install-humble
+
+test-humble: deps
+	@set +u; source $(ROS_SETUP); set -u; \
+	export ROS_LOCALHOST_ONLY=1; \
+	MAKEFLAGS='$(MAKE_JOBS)' colcon build $(COLCON_PATHS) $(HUMBLE_SELECT) $(HUMBLE_TREES) \
+	  --parallel-workers $(JOBS) $(COLCON_EVENTS) \
+	  --cmake-args -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPython3_EXECUTABLE=/usr/bin/python3; \
+	packages=$$(colcon list $(COLCON_PATHS) $(HUMBLE_SELECT) --names-only); \
+	status=0; \
+	for rmw in $(HUMBLE_RMWS); do \
+	  echo "=== tests with RMW_IMPLEMENTATION=$$rmw"; \
+	  RMW_IMPLEMENTATION=$$rmw colcon test $(COLCON_PATHS) $(HUMBLE_SELECT) $(HUMBLE_TREES) \
+	    --parallel-workers 1 $(COLCON_EVENTS) --return-code-on-test-failure || status=1; \
+	  colcon test-result --test-result-base build-humble --verbose || status=1; \
+	  scripts/test-summary build-humble $$packages || status=1; \
+	done; \
+	exit $$status
+
 run: build
 	@set +u; source install/setup.bash; set -u; exec $(SIM) $(SIM_ARGS)
 
@@ -142,4 +175,4 @@ bench: build
 	@scripts/perf-report build
 
 clean:
-	rm -rf build install log build-asan install-asan build-tsan install-tsan
+	rm -rf build install log build-asan install-asan build-tsan install-tsan build-humble install-humble
