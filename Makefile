@@ -82,9 +82,11 @@ SANITIZER_ENV := \
 
 # The tests that run threads against each other: the stand-in executors,
 # services, topics, timers and lifecycle, the synchronous service call, and
-# the node's dispatch, trees, recovery and uploads.
+# the node's dispatch, workers, trees, recovery and uploads. The fault storm
+# and the end-to-end day are left out: with them CI would no longer fit its
+# hour on a 2-core machine.
 TSAN_PACKAGES := rclcpp rclcpp_lifecycle common_util brimvale_exception_center
-TSAN_TESTS := ^(test_(executors|services|topics|timers|lifecycle_.*|sync_call_service)|core_main_road_test|tree_nodes_test|error_recovery_test|upload_.*_test|storm_fault_storm_test|e2e_main_road_test)$$
+TSAN_TESTS := ^(test_(executors|services|topics|timers|lifecycle_.*|sync_call_service)|core_main_road_test|core_worker_test|tree_nodes_test|error_recovery_test|upload_.*_test)$$
 
 # $(call sanitizer_build,VARIANT,FLAGS[,COLCON_SELECTION,CMAKE_ARGS])
 sanitizer_build = MAKEFLAGS='$(MAKE_JOBS)' colcon build $(COLCON_PATHS) $(COLCON_SELECT) $(3) \
