@@ -72,7 +72,9 @@ constexpr int kServiceBase = 8000;
 constexpr int kUnconfiguredOnTopic = 9998;
 constexpr int kUnconfiguredOnService = 9999;
 
-constexpr int kWarmUpFaults = 6000;
+// The warm-up is twice as long as the storm: Cyclone DDS's caches are still
+// growing through a second storm of the measured size.
+constexpr int kWarmUpFaults = 12000;
 constexpr int kStormFaults = 6000;
 // Room for both phases in the records, reserved before the memory baseline.
 constexpr std::size_t kRecordCapacity = 2 * (kWarmUpFaults + kStormFaults);
@@ -81,10 +83,27 @@ constexpr auto kDeadline = 120s;
 // The chaos changes the world every 50 ms and repeats after this many steps.
 constexpr int kChaosCycle = 40;
 constexpr auto kWatchdog = 9min;
+// The lifecycle manager deactivates and activates the node once every this
+// many faults sent, leaving it active for at least 300 ms each time: at most
+// a fixed number of cycles per storm, however slow the machine.
+constexpr int kFaultsPerLifecycleCycle = 400;
+constexpr int kLifecycleCyclesPerStorm = kStormFaults / kFaultsPerLifecycleCycle;
+// Each activation makes the node's service, subscriptions and publisher anew,
+// and the ROS libraries keep a little of every entity ever made for the life
+// of the process: rclcpp_lifecycle a weak reference to each managed publisher
+// (about 540 bytes), Cyclone DDS an instance-map entry per DDS endpoint (about
+// 320 bytes, ten endpoints an activation), Fast DDS a matched-status entry per
+// reader. Measured over 200 cycles without faults: 7.3 KiB a cycle with Cyclone
+// DDS, 2.1 KiB with Fast DDS (10.9 and 3.4 KiB over the first 50). Allowed
+// per cycle:
+constexpr std::size_t kLibraryResiduePerLifecycleCycle = 12 * 1024;
 // The heap may grow by this much over the second storm without counting as a
-// leak: allocator bookkeeping and library caches still growing slowly (about
-// 100 KiB here). Some 200 bytes lost per accepted fault would exceed it.
-constexpr std::size_t kHeapTolerance = 512 * 1024;
+// leak: allocator bookkeeping and library caches still growing slowly (a few
+// hundred KiB here), and the libraries' residue of the storm's lifecycle
+// cycles. Some 300 bytes lost per handled fault (2500 or more a storm) would
+// exceed it.
+constexpr std::size_t kHeapTolerance =
+  512 * 1024 + kLifecycleCyclesPerStorm * kLibraryResiduePerLifecycleCycle;
 
 bool IsTopicNumber(int n) {return n >= kTopicBase && n < kTopicBase + kPoolSize;}
 bool IsServiceNumber(int n)
@@ -109,6 +128,20 @@ std::size_t HeapInUse()
 {
   const struct mallinfo2 info = mallinfo2();
   return info.uordblks + info.hblkhd;
+}
+
+// The heap at its lowest over a quiet second and a half after a storm: the
+// recovery timer, the robot's state publishers and the middleware keep
+// making short-lived allocations, which a single reading may catch; memory
+// kept for good is there at every reading.
+std::size_t SettledHeapInUse()
+{
+  std::size_t lowest = HeapInUse();
+  for (int i = 0; i < 30; ++i) {
+    std::this_thread::sleep_for(50ms);
+    lowest = std::min(lowest, HeapInUse());
+  }
+  return lowest;
 }
 
 struct Handover
@@ -465,21 +498,28 @@ protected:
   }
 
   // Sends `faults` faults, two in three on the topic, while the chaos and
-  // the lifecycle manager run; ends with everything healthy again and the
-  // node active.
+  // the lifecycle manager (one cycle every kFaultsPerLifecycleCycle faults)
+  // run; ends with everything healthy again and the node active.
   void Storm(int faults, int seed)
   {
     std::atomic<bool> stop{false};
     std::atomic<int> chaos_ticks{0};
     std::atomic<int> lifecycle_cycles{0};
     std::atomic<bool> lifecycle_stuck{false};
+    sent_ = 0;
     std::thread chaos([&]() {Chaos(stop, chaos_ticks);});
     std::thread lifecycle([&]() {
-        while (!stop.load()) {
-          std::this_thread::sleep_for(300ms);
+        auto active_since = std::chrono::steady_clock::now();
+        for (int next = kFaultsPerLifecycleCycle; !stop.load(); ) {
+          if (sent_.load() < next || std::chrono::steady_clock::now() - active_since < 300ms) {
+            std::this_thread::sleep_for(5ms);
+            continue;
+          }
+          next += kFaultsPerLifecycleCycle;
           const auto off = robot_->ChangeState(Transition::TRANSITION_DEACTIVATE, kDeadline);
           std::this_thread::sleep_for(80ms);
           const auto on = robot_->ChangeState(Transition::TRANSITION_ACTIVATE, kDeadline);
+          active_since = std::chrono::steady_clock::now();
           if (!off || !on) {
             lifecycle_stuck = true;
             return;
@@ -512,6 +552,7 @@ protected:
     // Task-centre states: idle, working without and with a 2-D map.
     const std::pair<int, int> fsm_states[] = {{1, 0}, {2, 1}, {2, 2}};
     for (int i = 0; i < faults; ++i) {
+      sent_ = i;
       if (i % 150 == 0) {
         const auto & fsm = fsm_states[(i / 150) % 3];
         robot_->PublishFsmStatus(fsm.first, fsm.second);
@@ -543,6 +584,7 @@ protected:
         }
       }
     }
+    sent_ = faults;
   }
 
   // Turns the world against the node in overlapping cycles of a few hundred
@@ -647,6 +689,8 @@ protected:
   std::uint64_t step_{0};
   std::uint64_t topic_turn_{0};
   std::uint64_t service_turn_{0};
+  // Faults the running storm has sent (or skipped) so far.
+  std::atomic<int> sent_{0};
 };
 
 TEST_F(FaultStorm, EveryAcceptedFaultIsHandledOnceInOrderAndNothingIsLeftBehind)
@@ -655,18 +699,17 @@ TEST_F(FaultStorm, EveryAcceptedFaultIsHandledOnceInOrderAndNothingIsLeftBehind)
   sends_.topic.reserve(kRecordCapacity);
   sends_.service.reserve(kRecordCapacity);
 
-  // A first storm brings every lazily made part of the process (connections,
-  // caches, thread-local pools) to its working size; the second must then
-  // leave the heap where it found it.
+  // A first, longer storm brings every lazily made part of the process
+  // (connections, caches, thread-local pools) to its working size; the
+  // second must then leave the heap where it found it, less what the
+  // libraries keep of the entities each activation makes.
   Storm(kWarmUpFaults, 1);
   ASSERT_FALSE(HasFatalFailure());
-  std::this_thread::sleep_for(1500ms);
-  const std::size_t heap_before = HeapInUse();
+  const std::size_t heap_before = SettledHeapInUse();
 
   Storm(kStormFaults, 2);
   ASSERT_FALSE(HasFatalFailure());
-  std::this_thread::sleep_for(1500ms);
-  const std::size_t heap_after = HeapInUse();
+  const std::size_t heap_after = SettledHeapInUse();
 
   std::unique_lock<std::mutex> lock(recorder_.mutex);
   ASSERT_LE(recorder_.handed_over.size(), kRecordCapacity) << "records outgrew their room";
